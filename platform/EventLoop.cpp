@@ -45,7 +45,7 @@ EventLoop::WatchId EventLoop::watchFd(int fd, short events, std::function<void(s
 
 void EventLoop::unwatchFd(WatchId id) { watches_.erase(id); }
 
-void EventLoop::addPrepareHook(std::function<void()> hook) {
+void EventLoop::addPrepareHook(std::function<bool()> hook) {
     prepareHooks_.push_back(std::move(hook));
 }
 
@@ -88,13 +88,15 @@ EventLoop::TimePoint EventLoop::nextTimerDue() const {
 }
 
 void EventLoop::step(TimePoint deadline) {
-    for (auto& hook : prepareHooks_) hook();
-    runPostedTasks();
+    bool handled = false;
+    for (auto& hook : prepareHooks_) handled |= hook();
+    handled |= runPostedTasks();
 
     TimePoint wakeAt = std::min(deadline, nextTimerDue());
     int timeoutMs = -1;
-    if (source_ == TimeSource::Manual) {
-        // Virtual time: never sleep; jump to the next thing that is due.
+    if (source_ == TimeSource::Manual || handled) {
+        // Virtual time never sleeps but jumps to the next thing that is due; and work already
+        // done in this step may have met the caller's condition, which is checked first.
         timeoutMs = 0;
     } else if (wakeAt != TimePoint::max()) {
         auto left = wakeAt - Clock::now();
@@ -114,7 +116,7 @@ void EventLoop::step(TimePoint deadline) {
     }
     int ready = poll(fds.data(), fds.size(), timeoutMs);
     if (source_ == TimeSource::Real || ready > 0) ++wakeups_;
-    if (source_ == TimeSource::Manual && ready <= 0 && wakeAt != TimePoint::max() &&
+    if (source_ == TimeSource::Manual && !handled && ready <= 0 && wakeAt != TimePoint::max() &&
         wakeAt > manualNow_) {
         manualNow_ = wakeAt;
     }
@@ -157,13 +159,14 @@ void EventLoop::runDueTimers() {
     }
 }
 
-void EventLoop::runPostedTasks() {
+bool EventLoop::runPostedTasks() {
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard lock(postedMutex_);
         tasks.swap(posted_);
     }
     for (auto& task : tasks) task();
+    return !tasks.empty();
 }
 
 void EventLoop::drainWakeFd() {

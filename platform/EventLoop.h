@@ -50,8 +50,9 @@ public:
     void unwatchFd(WatchId id);
 
     // Runs before every wait. A source that buffers events on its own side (Xlib's queue) drains
-    // them here, because buffered events never wake poll().
-    void addPrepareHook(std::function<void()> hook);
+    // them here, because buffered events never wake poll(). The hook returns whether it handled
+    // anything; then the step does not sleep, so a run's `done` condition is looked at first.
+    void addPrepareHook(std::function<bool()> hook);
 
     // The only thread-safe entry: queues the task and wakes the loop.
     void post(std::function<void()> task);
@@ -87,7 +88,7 @@ private:
     };
 
     void runDueTimers();
-    void runPostedTasks();
+    bool runPostedTasks();
     TimePoint nextTimerDue() const;
     void drainWakeFd();
 
@@ -96,7 +97,7 @@ private:
     int wakeFd_ = -1;
     std::map<TimerId, std::shared_ptr<Timer>> timers_;
     std::map<WatchId, std::shared_ptr<Watch>> watches_;
-    std::vector<std::function<void()>> prepareHooks_;
+    std::vector<std::function<bool()>> prepareHooks_;
     std::uint64_t nextId_ = 1;
     std::uint64_t wakeups_ = 0;
     bool quitRequested_ = false;

@@ -24,7 +24,7 @@ public:
     std::intptr_t defaultHandling(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
                                   std::intptr_t lParam) override;
     bool present(WindowId window, const PixelView& frame, Rect bounds, std::uint8_t opacity,
-                 const Rect* changed) override;
+                 const Rect* changed = nullptr) override;
     void show(WindowId window) override;
     void hide(WindowId window) override;
     void minimise(WindowId window) override;

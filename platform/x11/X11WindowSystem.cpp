@@ -161,8 +161,9 @@ X11WindowSystem::X11WindowSystem(EventLoop& loop, std::unique_ptr<X11Connection>
     readCompositing();
     watch_ = loop_.watchFd(ConnectionNumber(d), POLLIN, [this](short) { drainEvents(); });
     loop_.addPrepareHook([this] {
-        drainEvents();
+        bool handled = drainEvents();
         XFlush(x_->display());
+        return handled;
     });
 }
 
@@ -573,13 +574,16 @@ void X11WindowSystem::sendMouse(WindowId window, std::uint32_t msg, std::uintptr
     sendMessage(window, msg, wParam, makePointParam(x, y));
 }
 
-void X11WindowSystem::drainEvents() {
+bool X11WindowSystem::drainEvents() {
     Display* d = x_->display();
+    bool handled = false;
     while (XPending(d)) {
         XEvent event;
         XNextEvent(d, &event);
         handleEvent(&event);
+        handled = true;
     }
+    return handled;
 }
 
 static std::uintptr_t mouseKeyState(unsigned state) {

@@ -1,0 +1,188 @@
+#include "platform/x11/X11WindowSystem.h"
+
+#include <gtest/gtest.h>
+// Xlib's macros (None, Bool, Status) clash with GoogleTest's names, so it comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using namespace platform;
+using namespace platform::msg;
+
+namespace {
+
+struct Received {
+    std::uint32_t msg;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+};
+
+class X11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (DISPLAY)";
+        std::string error;
+        ws = X11WindowSystem::open(loop, &error);
+        ASSERT_TRUE(ws) << error;
+    }
+
+    WindowId openRecordingWindow(Rect bounds) {
+        WindowId w = ws->createWindow(WindowKind::TopLevel, bounds, "test");
+        ws->setMessageHandler(w, [this](WindowId, std::uint32_t m, std::uintptr_t wp,
+                                        std::intptr_t lp) -> std::intptr_t {
+            received.push_back({m, wp, lp});
+            return 0;
+        });
+        return w;
+    }
+
+    bool waitFor(std::uint32_t msg) {
+        return loop.runFor(3s, [&] {
+            for (auto& r : received) {
+                if (r.msg == msg) return true;
+            }
+            return false;
+        });
+    }
+
+    const Received* find(std::uint32_t msg) const {
+        for (auto& r : received) {
+            if (r.msg == msg) return &r;
+        }
+        return nullptr;
+    }
+
+    // Reads one pixel of the screen through a separate connection, as any other client sees it.
+    static std::uint32_t screenPixel(int x, int y) {
+        Display* d = XOpenDisplay(nullptr);
+        XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+        std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        XCloseDisplay(d);
+        return value;
+    }
+
+    static void xdotool(const std::string& args) {
+        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+    }
+
+    EventLoop loop;
+    std::unique_ptr<X11WindowSystem> ws;
+    std::vector<Received> received;
+};
+
+std::vector<std::uint32_t> solidFrame(int w, int h, std::uint32_t argb) {
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, argb);
+}
+
+}  // namespace
+
+TEST_F(X11Test, PresentedFrameReachesTheScreenWithAndWithoutSharedMemory) {
+    WindowId w = openRecordingWindow({100, 100, 64, 48});
+    ws->show(w);
+    ASSERT_TRUE(waitFor(WM_SHOWWINDOW));
+    loop.runFor(100ms);
+
+    auto red = solidFrame(64, 48, 0xFFFF0000);
+    ASSERT_TRUE(ws->present(w, {red.data(), 64, 48, 64 * 4}, {100, 100, 64, 48}, 255));
+    ws->sync();
+    EXPECT_EQ(screenPixel(110, 110), 0xFF0000u);
+
+    // Only the changed rectangle is sent: the rest of the window keeps its old picture.
+    auto green = solidFrame(64, 48, 0xFF00FF00);
+    Rect changed{0, 0, 8, 8};
+    ASSERT_TRUE(ws->present(w, {green.data(), 64, 48, 64 * 4}, {100, 100, 64, 48}, 255, &changed));
+    ws->sync();
+    EXPECT_EQ(screenPixel(102, 102), 0x00FF00u);
+    EXPECT_EQ(screenPixel(130, 130), 0xFF0000u);
+
+    ws->disableSharedMemory();
+    EXPECT_FALSE(ws->usesSharedMemory());
+    auto blue = solidFrame(64, 48, 0xFF0000FF);
+    // Opacity 128 halves every premultiplied channel.
+    ASSERT_TRUE(ws->present(w, {blue.data(), 64, 48, 64 * 4}, {100, 100, 64, 48}, 128));
+    ws->sync();
+    EXPECT_EQ(screenPixel(110, 110), 0x000080u);
+
+    EXPECT_FALSE(ws->present(w, {blue.data(), 64, 48, 64 * 4}, {100, 100, 65, 48}, 255))
+        << "a frame smaller than the bounds is refused";
+}
+
+TEST_F(X11Test, XdotoolInputArrivesAsFrameworkMessages) {
+    WindowId w = openRecordingWindow({200, 150, 120, 80});
+    ws->show(w);
+    auto frame = solidFrame(120, 80, 0xFF202020);
+    ws->present(w, {frame.data(), 120, 80, 120 * 4}, {200, 150, 120, 80}, 255);
+    ASSERT_TRUE(waitFor(WM_SHOWWINDOW));
+    loop.runFor(100ms);
+
+    xdotool("mousemove 230 170");
+    ASSERT_TRUE(waitFor(WM_MOUSEMOVE));
+    const Received* move = find(WM_MOUSEMOVE);
+    EXPECT_EQ(pointParamX(move->lParam), 30);
+    EXPECT_EQ(pointParamY(move->lParam), 20);
+    EXPECT_TRUE(find(WM_MOUSEHOVER)) << "entering the window is announced";
+
+    xdotool("click 1");
+    ASSERT_TRUE(waitFor(WM_LBUTTONUP));
+    const Received* down = find(WM_LBUTTONDOWN);
+    ASSERT_TRUE(down);
+    EXPECT_TRUE(down->wParam & MK_LBUTTON);
+    EXPECT_EQ(pointParamX(down->lParam), 30);
+
+    xdotool("click 4");
+    ASSERT_TRUE(waitFor(WM_MOUSEWHEEL));
+    EXPECT_EQ(static_cast<std::int16_t>(find(WM_MOUSEWHEEL)->wParam >> 16), 120);
+
+    received.clear();
+    xdotool("click --repeat 2 --delay 50 1");
+    ASSERT_TRUE(waitFor(WM_LBUTTONDBLCLK));
+
+    xdotool("key --window " + std::to_string(w) + " space");
+    ASSERT_TRUE(waitFor(WM_KEYDOWN));
+    EXPECT_EQ(find(WM_KEYDOWN)->wParam, 0x20u);
+
+    xdotool("mousemove 600 600");
+    ASSERT_TRUE(waitFor(WM_MOUSELEAVE));
+}
+
+TEST_F(X11Test, WindowKilledBehindTheProgramsBackIsForgotten) {
+    WindowId w = openRecordingWindow({10, 10, 50, 50});
+    ws->show(w);
+    ASSERT_TRUE(waitFor(WM_SHOWWINDOW));
+    // Another client destroys the window, as a user's "kill window" would.
+    Display* other = XOpenDisplay(nullptr);
+    XDestroyWindow(other, static_cast<::Window>(w));
+    XCloseDisplay(other);
+    ASSERT_TRUE(waitFor(WM_DESTROY));
+    EXPECT_FALSE(ws->exists(w));
+    auto frame = solidFrame(50, 50, 0xFFFFFFFF);
+    EXPECT_FALSE(ws->present(w, {frame.data(), 50, 50, 200}, {10, 10, 50, 50}, 255));
+    ws->show(w);
+    ws->setBounds(w, {0, 0, 10, 10});
+    loop.runFor(50ms);
+}
+
+TEST_F(X11Test, CloseRequestAndCursors) {
+    WindowId w = openRecordingWindow({10, 10, 50, 50});
+    for (int kind = 1; kind < kCursorKinds; ++kind) {
+        EXPECT_NE(ws->standardCursor(kind), 0u) << kind;
+    }
+    EXPECT_EQ(ws->standardCursor(0), 0u);
+    EXPECT_EQ(ws->standardCursor(99), 0u);
+    std::vector<std::uint32_t> arrow(16 * 16, 0xFF000000);
+    CursorId made = ws->createImageCursor({arrow.data(), 16, 16, 64}, {0, 0});
+    EXPECT_NE(made, 0u);
+    ws->setWindowCursor(w, made);
+    ws->setWindowCursor(w, 0);
+    ws->destroyCursor(made);
+
+    // With no handler stopping it, WM_CLOSE destroys the window.
+    ws->setMessageHandler(w, {});
+    ws->sendMessage(w, WM_CLOSE);
+    EXPECT_FALSE(ws->exists(w));
+}
