@@ -1,0 +1,185 @@
+#include "page/cdp/Connection.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace page::cdp {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Chromium writes the id first in every answer. When the rest of an answer cannot be parsed (a
+// lone surrogate escape, for example), the id still lets its caller fail at once instead of
+// waiting for its time-out.
+bool leadingId(std::string_view text, std::uint64_t& id) {
+    constexpr std::string_view prefix = "{\"id\":";
+    if (text.substr(0, prefix.size()) != prefix) return false;
+    std::size_t i = prefix.size();
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    id = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (id > (UINT64_MAX - 9) / 10) return false;
+        id = id * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+Connection::Connection(platform::EventLoop& loop, std::unique_ptr<Transport> transport)
+    : loop_(loop), transport_(std::move(transport)) {
+    std::weak_ptr<bool> alive = alive_;
+    transport_->setReceiver(Transport::Receiver{
+        [this, alive](std::string_view bytes) {
+            if (!alive.expired()) onBytes(bytes);
+        },
+        [this, alive] {
+            if (!alive.expired()) onClosed();
+        },
+    });
+    closed_ = transport_->closed();
+}
+
+Connection::~Connection() {
+    alive_.reset();
+    registry_.failAll("connection ended");
+}
+
+std::uint64_t Connection::transmit(std::string_view method, Json&& params,
+                                   const std::string& sessionId, std::chrono::milliseconds timeout,
+                                   CallRegistry::Done done) {
+    registry_.expire(loop_.now());
+    if (closed_) {
+        if (done) done(Reply::failure(std::string(method) + ": the browser connection is closed"));
+        return 0;
+    }
+    std::uint64_t id =
+        registry_.add(std::string(method), sessionId, loop_.now() + timeout, std::move(done));
+    Json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
+    if (message["params"].is_null()) message["params"] = Json::object();
+    if (!sessionId.empty()) message["sessionId"] = sessionId;
+    // Text from pages and users may hold invalid UTF-8; it is replaced rather than refused.
+    std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    text.push_back('\0');
+    ++roundTrips_;
+    if (!transport_->send(text)) {
+        // The transport closed while sending; its close notice has failed the entry already.
+        registry_.resolve(id, Reply::failure(std::string(method) + ": the browser connection is closed"));
+        return 0;
+    }
+    return id;
+}
+
+Reply Connection::call(std::string_view method, Json params, const std::string& sessionId,
+                       std::chrono::milliseconds timeout) {
+    struct State {
+        bool done = false;
+        Reply reply;
+    };
+    auto state = std::make_shared<State>();
+    auto deadline = loop_.now() + timeout;
+    std::uint64_t id = transmit(method, std::move(params), sessionId, timeout, [state](Reply&& r) {
+        state->done = true;
+        state->reply = std::move(r);
+    });
+    if (state->done) return std::move(state->reply);
+    std::weak_ptr<bool> alive = alive_;
+    loop_.runUntil(deadline, [&] { return state->done || alive.expired(); });
+    if (state->done) return std::move(state->reply);
+    if (alive.expired()) return Reply::failure(std::string(method) + ": connection ended");
+    registry_.cancel(id);
+    return Reply::failure(std::string(method) + ": timed out");
+}
+
+void Connection::send(std::string_view method, Json params, const std::string& sessionId,
+                      std::chrono::milliseconds timeout, CallRegistry::Done done) {
+    transmit(method, std::move(params), sessionId, timeout, std::move(done));
+}
+
+void Connection::failSession(const std::string& sessionId, const std::string& why) {
+    registry_.failSession(sessionId, why);
+}
+
+void Connection::pump() { transport_->pump(); }
+
+void Connection::onBytes(std::string_view bytes) {
+    if (closed_) return;
+    incoming_.append(bytes);
+    std::size_t start = 0;
+    std::weak_ptr<bool> alive = alive_;
+    for (;;) {
+        const void* nul = std::memchr(incoming_.data() + scanned_, '\0', incoming_.size() - scanned_);
+        if (!nul) break;
+        std::size_t end = static_cast<const char*>(nul) - incoming_.data();
+        onMessage(std::string_view(incoming_).substr(start, end - start));
+        if (alive.expired()) return;
+        start = end + 1;
+        scanned_ = start;
+    }
+    incoming_.erase(0, start);
+    scanned_ = incoming_.size();
+    if (incoming_.size() > kMaxMessageBytes) {
+        incoming_.clear();
+        scanned_ = 0;
+        ++malformed_;
+        onClosed();
+    }
+}
+
+void Connection::onMessage(std::string_view text) {
+    Json message = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (message.is_discarded() || !message.is_object()) {
+        ++malformed_;
+        std::uint64_t id = 0;
+        if (leadingId(text, id)) registry_.resolve(id, Reply::failure("malformed answer"));
+        return;
+    }
+    auto idIt = message.find("id");
+    if (idIt != message.end()) {
+        if (!idIt->is_number_unsigned()) {
+            ++malformed_;
+            return;
+        }
+        std::uint64_t id = idIt->get<std::uint64_t>();
+        Reply reply;
+        auto error = message.find("error");
+        if (error != message.end()) {
+            const std::string* method = registry_.methodOf(id);
+            std::string what = error->is_object() && error->contains("message") &&
+                                       (*error)["message"].is_string()
+                                   ? (*error)["message"].get<std::string>()
+                                   : std::string("error");
+            reply = Reply::failure((method ? *method + ": " : std::string()) + what);
+        } else {
+            reply.ok = true;
+            auto result = message.find("result");
+            if (result != message.end()) reply.result = std::move(*result);
+        }
+        registry_.resolve(id, std::move(reply));
+        return;
+    }
+    auto method = message.find("method");
+    if (method == message.end() || !method->is_string()) {
+        ++malformed_;
+        return;
+    }
+    std::string sessionId;
+    auto session = message.find("sessionId");
+    if (session != message.end() && session->is_string()) sessionId = session->get<std::string>();
+    static const Json kEmpty = Json::object();
+    auto params = message.find("params");
+    if (eventHandler_) {
+        eventHandler_(method->get<std::string>(), params != message.end() ? *params : kEmpty,
+                      sessionId);
+    }
+}
+
+void Connection::onClosed() {
+    if (closed_) return;
+    closed_ = true;
+    registry_.failAll("the browser connection closed");
+    if (eventHandler_) eventHandler_("Connection.closed", Json::object(), std::string());
+}
+
+}  // namespace page::cdp

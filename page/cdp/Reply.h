@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace page::cdp {
+
+// The answer to one protocol command: its result, or why there is none (the browser's error
+// message, a time-out, a closed pipe, a crashed page).
+struct Reply {
+    bool ok = false;
+    nlohmann::json result;
+    std::string error;
+
+    static Reply failure(std::string why) {
+        Reply r;
+        r.error = std::move(why);
+        return r;
+    }
+};
+
+}  // namespace page::cdp

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "page/cdp/Connection.h"
+#include "platform/EventLoop.h"
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using page::cdp::Connection;
+using page::cdp::Reply;
+using page::cdp::Transport;
+using platform::EventLoop;
+
+namespace {
+
+// Stands in for the browser: records what is sent and lets the test answer, in any chunking.
+class FakeTransport : public Transport {
+public:
+    void setReceiver(Receiver receiver) override { receiver_ = std::move(receiver); }
+    bool send(std::string_view bytes) override {
+        if (closed_) return false;
+        sent.emplace_back(bytes);
+        if (onSend) onSend(sent.back());
+        return true;
+    }
+    void pump() override {}
+    bool closed() const override { return closed_; }
+
+    void deliver(std::string_view bytes) { receiver_.onBytes(bytes); }
+    void close() {
+        closed_ = true;
+        receiver_.onClosed();
+    }
+    // The message of the last send, without its NUL.
+    json lastMessage() const {
+        std::string text = sent.back();
+        EXPECT_EQ(text.back(), '\0');
+        text.pop_back();
+        return json::parse(text);
+    }
+
+    std::vector<std::string> sent;
+    std::function<void(const std::string&)> onSend;
+
+private:
+    Receiver receiver_;
+    bool closed_ = false;
+};
+
+std::string frame(const json& message) { return message.dump() + std::string(1, '\0'); }
+
+struct Fixture {
+    EventLoop loop;
+    FakeTransport* transport;
+    std::unique_ptr<Connection> connection;
+    Fixture() {
+        auto fake = std::make_unique<FakeTransport>();
+        transport = fake.get();
+        connection = std::make_unique<Connection>(loop, std::move(fake));
+    }
+    // Answers the command just sent, from the loop, as the browser would.
+    void answerWith(std::function<json(const json& command)> answer) {
+        transport->onSend = [this, answer](const std::string&) {
+            json command = transport->lastMessage();
+            loop.post([this, answer, command] { transport->deliver(frame(answer(command))); });
+        };
+    }
+};
+
+}  // namespace
+
+TEST(CdpConnection, CallIsAnsweredByItsIdWithTheSessionAndMethodSent) {
+    Fixture f;
+    f.answerWith([](const json& c) { return json{{"id", c["id"]}, {"result", {{"x", 7}}}}; });
+    Reply r = f.connection->call("Runtime.evaluate", {{"expression", "1"}}, "S1", 1s);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.result["x"], 7);
+    json sent = f.transport->lastMessage();
+    EXPECT_EQ(sent["method"], "Runtime.evaluate");
+    EXPECT_EQ(sent["sessionId"], "S1");
+    EXPECT_EQ(sent["params"]["expression"], "1");
+    EXPECT_EQ(f.connection->roundTrips(), 1u);
+    EXPECT_EQ(f.connection->pendingCount(), 0u);
+}
+
+TEST(CdpConnection, ErrorAnswerCarriesTheMethodAndTheBrowsersMessage) {
+    Fixture f;
+    f.answerWith([](const json& c) {
+        return json{{"id", c["id"]}, {"error", {{"code", -32000}, {"message", "No node"}}}};
+    });
+    Reply r = f.connection->call("DOM.focus", json::object(), "", 1s);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "DOM.focus: No node");
+}
+
+TEST(CdpConnection, ClosingUnderAPendingCallFailsItAtOnce) {
+    Fixture f;
+    f.transport->onSend = [&](const std::string&) { f.loop.post([&] { f.transport->close(); }); };
+    auto start = f.loop.now();
+    Reply r = f.connection->call("Page.navigate", {{"url", "about:blank"}}, "S", 5s);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("Page.navigate"), std::string::npos);
+    EXPECT_LT(f.loop.now() - start, 1s);
+    EXPECT_TRUE(f.connection->closed());
+    // Later calls fail at once without sending.
+    std::size_t sentBefore = f.transport->sent.size();
+    EXPECT_FALSE(f.connection->call("Runtime.evaluate", json::object(), "S", 5s).ok);
+    EXPECT_EQ(f.transport->sent.size(), sentBefore);
+}
+
+TEST(CdpConnection, EveryPendingCallFailsWhenThePipeCloses) {
+    Fixture f;
+    std::vector<std::string> failures;
+    for (int i = 0; i < 3; ++i) {
+        f.connection->send("Runtime.evaluate", json::object(), "S", 10s,
+                           [&](Reply&& r) { failures.push_back(r.error); });
+    }
+    EXPECT_EQ(f.connection->pendingCount(), 3u);
+    f.transport->close();
+    EXPECT_EQ(failures.size(), 3u);
+    EXPECT_EQ(f.connection->pendingCount(), 0u);
+}
+
+TEST(CdpConnection, FailingASessionFailsOnlyItsCalls) {
+    std::vector<std::string> failed;  // outlives the connection, which fails "B" when it ends
+    Fixture f;
+    f.connection->send("A", json::object(), "crashed", 10s, [&](Reply&&) { failed.push_back("A"); });
+    f.connection->send("B", json::object(), "other", 10s, [&](Reply&&) { failed.push_back("B"); });
+    f.connection->failSession("crashed", "Target crashed");
+    EXPECT_EQ(failed, std::vector<std::string>{"A"});
+    EXPECT_EQ(f.connection->pendingCount(), 1u);
+}
+
+TEST(CdpConnection, CallTimesOutWithoutAnAnswerAndKeepsTheLoopRunning) {
+    Fixture f;
+    int ticks = 0;
+    f.loop.addTimer(10ms, [&] { ++ticks; });
+    auto start = f.loop.now();
+    Reply r = f.connection->call("Runtime.evaluate", json::object(), "S", 100ms);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Runtime.evaluate: timed out");
+    EXPECT_GE(f.loop.now() - start, 100ms);
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(f.connection->pendingCount(), 0u);
+    // A late answer to the abandoned call is dropped quietly.
+    f.transport->deliver(frame({{"id", 1}, {"result", json::object()}}));
+}
+
+TEST(CdpConnection, MessagesSplitAndJoinedAcrossReadsAreFramedByNul) {
+    Fixture f;
+    std::vector<std::string> events;
+    f.connection->setEventHandler(
+        [&](const std::string& method, const json& params, const std::string&) {
+            events.push_back(method + ":" + std::to_string(params.value("n", std::string()).size()));
+        });
+    std::string big(3u << 20, 'x');  // a picture-sized message
+    std::string bytes = frame({{"method", "Big"}, {"params", {{"n", big}}}}) +
+                        frame({{"method", "Small"}, {"params", {{"n", "ab"}}}});
+    // Odd chunk sizes so that NULs fall at the start, the middle and the end of chunks.
+    std::size_t pos = 0, chunk = 1;
+    while (pos < bytes.size()) {
+        std::size_t n = std::min(chunk, bytes.size() - pos);
+        f.transport->deliver(std::string_view(bytes).substr(pos, n));
+        pos += n;
+        chunk = chunk * 7 % 65521 + 1;
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"Big:" + std::to_string(big.size()), "Small:2"}));
+}
+
+TEST(CdpConnection, MalformedMessagesAreDroppedAndFailTheirCallWhenTheIdIsReadable) {
+    Fixture f;
+    std::string failure;
+    f.connection->send("Runtime.callFunctionOn", json::object(), "S", 10s,
+                       [&](Reply&& r) { failure = r.error; });
+    std::vector<std::string> events;
+    f.connection->setEventHandler(
+        [&](const std::string& m, const json&, const std::string&) { events.push_back(m); });
+    const std::vector<std::string> garbage = {
+        "", "{", "[1,2]", "\"text\"", "{\"id\":\"x\"}", "{\"params\":{}}", "\xff\xfe{}",
+        "{\"method\":5}", "{\"id\":-3,\"result\":{}}",
+        // A lone surrogate escape: the JSON reader refuses it, the id is still read.
+        "{\"id\":1,\"result\":{\"value\":\"\\ud800\"}}",
+    };
+    for (const auto& g : garbage) f.transport->deliver(g + std::string(1, '\0'));
+    EXPECT_EQ(failure, "malformed answer");
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(f.connection->malformedMessages(), garbage.size());
+    // The connection still works.
+    f.transport->deliver(frame({{"method", "Page.loadEventFired"}, {"params", json::object()}}));
+    EXPECT_EQ(events, std::vector<std::string>{"Page.loadEventFired"});
+}
+
+TEST(CdpConnection, InvalidUtf8InParametersIsReplacedNotThrown) {
+    Fixture f;
+    f.connection->send("Runtime.evaluate", {{"expression", std::string("a\xff\xfe" "b")}}, "S");
+    json sent = f.transport->lastMessage();
+    EXPECT_EQ(sent["params"]["expression"].get<std::string>().front(), 'a');
+    EXPECT_EQ(sent["params"]["expression"].get<std::string>().back(), 'b');
+}
+
+TEST(CdpConnection, CallsMadeFromInsideAWaitAreAnsweredIndependently) {
+    Fixture f;
+    // The outer answer comes late; a timer makes a call of its own meanwhile.
+    f.transport->onSend = [&](const std::string&) {
+        json c = f.transport->lastMessage();
+        auto delay = c["method"] == "Outer" ? 50ms : 1ms;
+        f.loop.addTimer(delay, [&f, c, id = std::make_shared<EventLoop::TimerId>(0)] {
+            f.transport->deliver(frame({{"id", c["id"]}, {"result", {{"m", c["method"]}}}}));
+        });
+    };
+    std::string inner;
+    EventLoop::TimerId timer = 0;
+    timer = f.loop.addTimer(5ms, [&] {
+        f.loop.killTimer(timer);
+        inner = f.connection->call("Inner", json::object(), "S", 1s).result.value("m", "");
+    });
+    Reply outer = f.connection->call("Outer", json::object(), "S", 1s);
+    EXPECT_EQ(outer.result.value("m", ""), "Outer");
+    EXPECT_EQ(inner, "Inner");
+}
