@@ -85,6 +85,17 @@ public:
     // Returns false when the window is gone or the frame does not fit the bounds.
     virtual bool present(WindowId window, const PixelView& frame, Rect bounds, std::uint8_t opacity,
                          const Rect* changed = nullptr) = 0;
+    // A buffer of the window's own, of the given size, that a frame can be drawn into directly:
+    // presenting it at opacity 255 then copies nothing (with MIT-SHM the server reads it in
+    // place). It is safe to write as soon as this returns, and stays valid until the next call
+    // with another size or until the window goes. Null pixels for an unknown window.
+    struct MutablePixelView {
+        std::uint32_t* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+    };
+    virtual MutablePixelView frameBuffer(WindowId window, int width, int height) = 0;
 
     virtual void show(WindowId window) = 0;
     virtual void hide(WindowId window) = 0;

@@ -81,6 +81,18 @@ bool OffscreenWindowSystem::present(WindowId window, const PixelView& frame, Rec
     return true;
 }
 
+WindowSystem::MutablePixelView OffscreenWindowSystem::frameBuffer(WindowId window, int width,
+                                                                  int height) {
+    auto it = windows_.find(window);
+    if (it == windows_.end() || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        return {};
+    }
+    Window& w = it->second;
+    w.buffer.resize(static_cast<std::size_t>(width) * height);
+    w.bufferWidth = width;
+    return {w.buffer.data(), width, height, width * 4};
+}
+
 void OffscreenWindowSystem::show(WindowId window) {
     auto it = windows_.find(window);
     if (it == windows_.end() || it->second.visible) return;

@@ -25,6 +25,7 @@ public:
                                   std::intptr_t lParam) override;
     bool present(WindowId window, const PixelView& frame, Rect bounds, std::uint8_t opacity,
                  const Rect* changed = nullptr) override;
+    MutablePixelView frameBuffer(WindowId window, int width, int height) override;
     void show(WindowId window) override;
     void hide(WindowId window) override;
     void minimise(WindowId window) override;
@@ -81,6 +82,8 @@ private:
         CursorId cursor = 0;
         MessageHandler handler;
         Picture picture;
+        std::vector<std::uint32_t> buffer;
+        int bufferWidth = 0;
     };
 
     WindowId windowAt(Point screen) const;

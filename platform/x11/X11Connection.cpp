@@ -32,6 +32,13 @@ int connectionLost(Display*) {
 std::unique_ptr<X11Connection> X11Connection::open(std::string* error) {
     const char* name = std::getenv("DISPLAY");
     Display* display = XOpenDisplay(nullptr);
+    // A busy server's listen queue overflows and connecting fails with EAGAIN for a moment (seen
+    // with Xvfb while other clients connect); that is worth a few more tries, a missing display
+    // is not.
+    for (int attempt = 0; !display && name && *name && attempt < 20; ++attempt) {
+        usleep(50'000);
+        display = XOpenDisplay(nullptr);
+    }
     if (!display) {
         if (error) {
             *error = name && *name ? "cannot open the X display named by DISPLAY (" +

@@ -57,6 +57,9 @@ public:
     bool shared() const { return shared_; }
     bool valid() const { return image_ != nullptr; }
 
+    int stride() const { return image_->bytes_per_line; }
+    std::uint32_t* pixels() { return reinterpret_cast<std::uint32_t*>(image_->data); }
+
     std::uint8_t* row(int y) {
         return reinterpret_cast<std::uint8_t*>(image_->data) +
                static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
@@ -298,13 +301,8 @@ bool X11WindowSystem::present(WindowId window, const PixelView& frame, Rect boun
     w = find(window);
     if (!w) return false;
     if (!w->frame || !w->frame->fits(bounds.width, bounds.height)) {
-        w->frame.reset();
-        w->frame = std::make_unique<X11Frame>(*x_, x_->visual(), x_->depth(), bounds.width,
-                                              bounds.height, x_->sharedMemoryUsable());
-        if (!w->frame->valid()) {
-            w->frame.reset();
-            return false;
-        }
+        if (w->frame && frame.pixels == w->frame->pixels()) return false;  // stale buffer
+        if (!ensureFrame(*w, bounds.width, bounds.height)) return false;
         resized = true;
     }
     Rect area{0, 0, bounds.width, bounds.height};
@@ -316,6 +314,11 @@ bool X11WindowSystem::present(WindowId window, const PixelView& frame, Rect boun
         area = {x0, y0, x1 - x0, y1 - y0};
     }
     X11Frame& out = *w->frame;
+    if (frame.pixels == out.pixels() && opacity == 255) {
+        // Drawn straight into the window's buffer: nothing to copy.
+        out.put(w->xid, w->gc, area);
+        return true;
+    }
     out.waitUntilServerIsDone();
     for (int y = area.y; y < area.y + area.height; ++y) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(
@@ -337,6 +340,26 @@ bool X11WindowSystem::present(WindowId window, const PixelView& frame, Rect boun
     }
     out.put(w->xid, w->gc, area);
     return true;
+}
+
+bool X11WindowSystem::ensureFrame(Window& w, int width, int height) {
+    if (w.frame && w.frame->fits(width, height)) return true;
+    w.frame.reset();
+    w.frame = std::make_unique<X11Frame>(*x_, x_->visual(), x_->depth(), width, height,
+                                         x_->sharedMemoryUsable());
+    if (!w.frame->valid()) w.frame.reset();
+    return w.frame != nullptr;
+}
+
+WindowSystem::MutablePixelView X11WindowSystem::frameBuffer(WindowId window, int width,
+                                                            int height) {
+    Window* w = find(window);
+    if (!w || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+        !ensureFrame(*w, width, height)) {
+        return {};
+    }
+    w->frame->waitUntilServerIsDone();
+    return {w->frame->pixels(), width, height, w->frame->stride()};
 }
 
 void X11WindowSystem::show(WindowId window) {

@@ -30,6 +30,7 @@ public:
                                   std::intptr_t lParam) override;
     bool present(WindowId window, const PixelView& frame, Rect bounds, std::uint8_t opacity,
                  const Rect* changed = nullptr) override;
+    MutablePixelView frameBuffer(WindowId window, int width, int height) override;
     void show(WindowId window) override;
     void hide(WindowId window) override;
     void minimise(WindowId window) override;
@@ -72,6 +73,7 @@ private:
     void readWorkArea();
     void readCompositing();
     void forgetWindow(WindowId window);
+    bool ensureFrame(Window& w, int width, int height);
     void sendToAll(std::uint32_t msg, std::uintptr_t wParam);
     void sendMouse(WindowId window, std::uint32_t msg, std::uintptr_t wParam, int x, int y);
     bool windowManagerCanMove() const;
