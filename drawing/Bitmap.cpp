@@ -1,0 +1,101 @@
+#include "drawing/Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace drawing {
+
+Bitmap::Bitmap(int width, int height) {
+    if (!sizeAllowed(width, height)) return;
+    // A new image surface is zero-filled, i.e. transparent.
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS) surface_ = std::move(surface);
+}
+
+int Bitmap::width() const {
+    return surface_ ? cairo_image_surface_get_width(surface_.get()) : 0;
+}
+
+int Bitmap::height() const {
+    return surface_ ? cairo_image_surface_get_height(surface_.get()) : 0;
+}
+
+int Bitmap::stride() const {
+    return surface_ ? cairo_image_surface_get_stride(surface_.get()) : 0;
+}
+
+std::uint8_t* Bitmap::data() {
+    if (!surface_) return nullptr;
+    cairo_surface_flush(surface_.get());
+    return cairo_image_surface_get_data(surface_.get());
+}
+
+const std::uint8_t* Bitmap::data() const {
+    if (!surface_) return nullptr;
+    cairo_surface_flush(surface_.get());
+    return cairo_image_surface_get_data(surface_.get());
+}
+
+void Bitmap::markDirty() {
+    if (surface_) cairo_surface_mark_dirty(surface_.get());
+}
+
+std::uint32_t Bitmap::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return 0;
+    return row(y)[x];
+}
+
+void Bitmap::setPixel(int x, int y, std::uint32_t premultipliedArgb) {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return;
+    row(y)[x] = premultipliedArgb;
+    markDirty();
+}
+
+void Bitmap::clear() {
+    if (!surface_) return;
+    std::memset(data(), 0, static_cast<size_t>(stride()) * height());
+    markDirty();
+}
+
+Bitmap Bitmap::copy() const {
+    return copyArea(bounds());
+}
+
+Bitmap Bitmap::copyArea(RectI area) const {
+    const int x0 = std::max(area.x, 0);
+    const int y0 = std::max(area.y, 0);
+    const int x1 =
+        static_cast<int>(std::min<long long>(static_cast<long long>(area.x) + area.width, width()));
+    const int y1 = static_cast<int>(
+        std::min<long long>(static_cast<long long>(area.y) + area.height, height()));
+    if (isEmpty() || x1 <= x0 || y1 <= y0) return {};
+    Bitmap result(x1 - x0, y1 - y0);
+    if (result.isEmpty()) return {};
+    for (int y = y0; y < y1; ++y) {
+        std::memcpy(result.row(y - y0), row(y) + x0, static_cast<size_t>(x1 - x0) * 4);
+    }
+    result.markDirty();
+    return result;
+}
+
+std::uint32_t premultiply(std::uint32_t argb) {
+    const std::uint32_t a = argb >> 24;
+    if (a == 255) return argb;
+    if (a == 0) return 0;
+    auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    return (a << 24) | (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) |
+           scale(argb & 0xFF);
+}
+
+std::uint32_t unpremultiply(std::uint32_t premultipliedArgb) {
+    const std::uint32_t a = premultipliedArgb >> 24;
+    if (a == 255) return premultipliedArgb;
+    if (a == 0) return 0;
+    auto scale = [a](std::uint32_t c) {
+        return std::min<std::uint32_t>((c * 255 + a / 2) / a, 255);
+    };
+    return (a << 24) | (scale((premultipliedArgb >> 16) & 0xFF) << 16) |
+           (scale((premultipliedArgb >> 8) & 0xFF) << 8) | scale(premultipliedArgb & 0xFF);
+}
+
+}  // namespace drawing

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+
+#include "drawing/Handles.h"
+#include "drawing/RectF.h"
+
+namespace drawing {
+
+// A picture in memory: a Cairo image surface in CAIRO_FORMAT_ARGB32, which is premultiplied ARGB
+// in native byte order, exactly what a layered window presents. A pixel value is 0xAARRGGBB with
+// the colour already multiplied by alpha.
+//
+// Sizes are capped so that a bad width or height from outside can never turn into a giant
+// allocation: a side of zero, below zero or above kMaxSide, or an area above kMaxPixels, gives an
+// empty bitmap. Move-only; copy() makes an independent copy.
+class Bitmap {
+public:
+    static constexpr int kMaxSide = 16384;
+    static constexpr std::int64_t kMaxPixels = 64 * 1024 * 1024;  // 256 MiB of pixels
+
+    static bool sizeAllowed(std::int64_t width, std::int64_t height) {
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+               width * height <= kMaxPixels;
+    }
+
+    Bitmap() = default;
+    // A transparent bitmap of the size, or an empty one when the size is not allowed or memory
+    // runs out.
+    Bitmap(int width, int height);
+
+    Bitmap(Bitmap&&) noexcept = default;
+    Bitmap& operator=(Bitmap&&) noexcept = default;
+
+    bool isEmpty() const { return !surface_; }
+    int width() const;
+    int height() const;
+    int stride() const;  // bytes per row
+    RectI bounds() const { return {0, 0, width(), height()}; }
+
+    // Direct pixel access. Call markDirty() after writing through data() while a cairo_t draws
+    // into the same bitmap.
+    std::uint8_t* data();
+    const std::uint8_t* data() const;
+    std::uint32_t* row(int y) { return reinterpret_cast<std::uint32_t*>(data() + y * stride()); }
+    const std::uint32_t* row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(data() + y * stride());
+    }
+    void markDirty();
+
+    // Premultiplied ARGB at (x, y); 0 outside the bitmap.
+    std::uint32_t pixel(int x, int y) const;
+    // Writes a premultiplied value; outside the bitmap nothing happens.
+    void setPixel(int x, int y, std::uint32_t premultipliedArgb);
+
+    // Every pixel to 0 (fully transparent).
+    void clear();
+    Bitmap copy() const;
+    // A copy of the part of `area` that lies inside the bitmap; empty when they do not meet.
+    Bitmap copyArea(RectI area) const;
+
+    // The Cairo surface, borrowed; null for an empty bitmap.
+    cairo_surface_t* surface() const { return surface_.get(); }
+
+private:
+    CairoSurface surface_;
+};
+
+// Conversions between straight (non-premultiplied) and premultiplied ARGB, rounding to nearest
+// so that premultiply(unpremultiply(p)) == p for every valid premultiplied p.
+std::uint32_t premultiply(std::uint32_t argb);
+std::uint32_t unpremultiply(std::uint32_t premultipliedArgb);
+
+}  // namespace drawing

@@ -1,0 +1,79 @@
+#include "drawing/BmpEncoder.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace drawing {
+
+namespace {
+
+constexpr std::uint32_t kFileHeaderSize = 14;
+constexpr std::uint32_t kInfoHeaderSize = 108;  // BITMAPV4HEADER
+constexpr std::uint32_t kBitFields = 3;
+constexpr std::uint32_t kSrgb = 0x73524742;      // 'sRGB'
+constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dpi
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(v & 0xFF);
+    out.push_back((v >> 8) & 0xFF);
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+}  // namespace
+
+bool encodeBmp(const Bitmap& bitmap, MemoryStream& out) {
+    if (bitmap.isEmpty()) return false;
+    const auto width = static_cast<std::uint32_t>(bitmap.width());
+    const auto height = static_cast<std::uint32_t>(bitmap.height());
+    // Bitmap sizes are capped well below 4 GiB of pixels, so these fit.
+    const std::uint32_t pixelBytes = width * height * 4;
+    const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
+
+    std::vector<std::uint8_t> header;
+    header.reserve(offset);
+    header.push_back('B');
+    header.push_back('M');
+    put32(header, offset + pixelBytes);
+    put32(header, 0);  // reserved
+    put32(header, offset);
+
+    put32(header, kInfoHeaderSize);
+    put32(header, width);
+    put32(header, height);  // positive: bottom-up rows
+    put16(header, 1);       // planes
+    put16(header, 32);      // bits per pixel
+    put32(header, kBitFields);
+    put32(header, pixelBytes);
+    put32(header, kPixelsPerMetre);
+    put32(header, kPixelsPerMetre);
+    put32(header, 0);           // colours used
+    put32(header, 0);           // important colours
+    put32(header, 0x00FF0000);  // red mask
+    put32(header, 0x0000FF00);  // green mask
+    put32(header, 0x000000FF);  // blue mask
+    put32(header, 0xFF000000);  // alpha mask
+    put32(header, kSrgb);
+    header.resize(offset, 0);  // colour space end points and gamma: unused for sRGB
+    if (!out.write(header)) return false;
+
+    std::vector<std::uint8_t> row(width * 4);
+    for (int y = bitmap.height() - 1; y >= 0; --y) {
+        const std::uint32_t* source = bitmap.row(y);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t argb = unpremultiply(source[x]);
+            row[x * 4 + 0] = argb & 0xFF;
+            row[x * 4 + 1] = (argb >> 8) & 0xFF;
+            row[x * 4 + 2] = (argb >> 16) & 0xFF;
+            row[x * 4 + 3] = argb >> 24;
+        }
+        if (!out.write(row)) return false;
+    }
+    return true;
+}
+
+}  // namespace drawing

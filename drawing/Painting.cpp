@@ -1,0 +1,132 @@
+#include "drawing/Painting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "drawing/Handles.h"
+
+namespace drawing {
+
+namespace {
+
+double channel(std::uint32_t argb, int shift) {
+    return ((argb >> shift) & 0xFF) / 255.0;
+}
+
+bool isWhole(double v) {
+    return v == std::floor(v);
+}
+
+}  // namespace
+
+void setSourceArgb(cairo_t* cr, std::uint32_t argb) {
+    cairo_set_source_rgba(cr, channel(argb, 16), channel(argb, 8), channel(argb, 0),
+                          channel(argb, 24));
+}
+
+void fillRect(cairo_t* cr, RectF rect, std::uint32_t argb) {
+    if (!cr || rect.isEmpty()) return;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    setSourceArgb(cr, argb);
+    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void drawBitmap(cairo_t* cr, const Bitmap& bitmap, RectF dest, RectF source, std::uint8_t alpha) {
+    if (!cr || bitmap.isEmpty() || alpha == 0) return;
+    // Clip the source to the bitmap and shrink the destination in proportion.
+    const float sx0 = std::max(source.x, 0.0f);
+    const float sy0 = std::max(source.y, 0.0f);
+    const float sx1 = std::min(source.x + source.width, static_cast<float>(bitmap.width()));
+    const float sy1 = std::min(source.y + source.height, static_cast<float>(bitmap.height()));
+    if (sx1 <= sx0 || sy1 <= sy0 || dest.isEmpty() || source.isEmpty()) return;
+    const double scaleX = dest.width / source.width;
+    const double scaleY = dest.height / source.height;
+    const double dx0 = dest.x + (sx0 - source.x) * scaleX;
+    const double dy0 = dest.y + (sy0 - source.y) * scaleY;
+    const double dw = (sx1 - sx0) * scaleX;
+    const double dh = (sy1 - sy0) * scaleY;
+
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dx0, dy0, dw, dh);
+    cairo_clip(cr);
+    if (scaleX == 1 && scaleY == 1) {
+        cairo_set_source_surface(cr, bitmap.surface(), dx0 - sx0, dy0 - sy0);
+        if (!isWhole(dx0 - sx0) || !isWhole(dy0 - sy0)) {
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        }
+    } else {
+        cairo_translate(cr, dx0, dy0);
+        cairo_scale(cr, scaleX, scaleY);
+        cairo_set_source_surface(cr, bitmap.surface(), -sx0, -sy0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        // Edge pixels repeat outward instead of fading into transparency at the border.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (alpha == 255) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, alpha / 255.0);
+    }
+    cairo_restore(cr);
+}
+
+void drawBitmap(cairo_t* cr, const Bitmap& bitmap, float x, float y, std::uint8_t alpha) {
+    const auto w = static_cast<float>(bitmap.width());
+    const auto h = static_cast<float>(bitmap.height());
+    drawBitmap(cr, bitmap, {x, y, w, h}, {0, 0, w, h}, alpha);
+}
+
+void fillLinearGradient(cairo_t* cr, RectF rect, std::uint32_t from, std::uint32_t to,
+                        GradientMode mode) {
+    if (!cr || rect.isEmpty()) return;
+    double x0 = rect.x, y0 = rect.y, x1 = rect.x, y1 = rect.y;
+    switch (mode) {
+        case GradientMode::Horizontal:
+            x1 += rect.width;
+            break;
+        case GradientMode::Vertical:
+            y1 += rect.height;
+            break;
+        case GradientMode::ForwardDiagonal:
+            x1 += rect.width;
+            y1 += rect.height;
+            break;
+        case GradientMode::BackwardDiagonal:
+            x0 += rect.width;
+            y1 += rect.height;
+            break;
+    }
+    CairoPattern gradient(cairo_pattern_create_linear(x0, y0, x1, y1));
+    cairo_pattern_add_color_stop_rgba(gradient.get(), 0, channel(from, 16), channel(from, 8),
+                                      channel(from, 0), channel(from, 24));
+    cairo_pattern_add_color_stop_rgba(gradient.get(), 1, channel(to, 16), channel(to, 8),
+                                      channel(to, 0), channel(to, 24));
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_set_source(cr, gradient.get());
+    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void addRoundedRectangle(cairo_t* cr, RectF rect, float radius) {
+    if (!cr || rect.isEmpty()) return;
+    const double r = std::clamp<double>(radius, 0, std::min(rect.width, rect.height) / 2.0);
+    const double left = rect.x, top = rect.y;
+    const double right = rect.x + rect.width, bottom = rect.y + rect.height;
+    constexpr double pi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, left + r, top + r, r, pi, 1.5 * pi);
+    cairo_arc(cr, right - r, top + r, r, 1.5 * pi, 2 * pi);
+    cairo_arc(cr, right - r, bottom - r, r, 0, 0.5 * pi);
+    cairo_arc(cr, left + r, bottom - r, r, 0.5 * pi, pi);
+    cairo_close_path(cr);
+}
+
+}  // namespace drawing

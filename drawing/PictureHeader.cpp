@@ -1,0 +1,104 @@
+#include "drawing/PictureHeader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace drawing {
+
+namespace {
+
+std::uint32_t be16(const std::uint8_t* p) {
+    return (p[0] << 8) | p[1];
+}
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+std::uint32_t le16(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, const char* signature, size_t length) {
+    return bytes.size() >= length && std::memcmp(bytes.data(), signature, length) == 0;
+}
+
+void readPng(std::span<const std::uint8_t> b, PictureHeader& h) {
+    // The IHDR chunk comes first: length, "IHDR", width, height (big-endian).
+    if (b.size() >= 24 && std::memcmp(b.data() + 12, "IHDR", 4) == 0) {
+        h.width = be32(b.data() + 16);
+        h.height = be32(b.data() + 20);
+    }
+}
+
+void readGif(std::span<const std::uint8_t> b, PictureHeader& h) {
+    if (b.size() >= 10) {
+        h.width = le16(b.data() + 6);
+        h.height = le16(b.data() + 8);
+    }
+}
+
+void readBmp(std::span<const std::uint8_t> b, PictureHeader& h) {
+    if (b.size() < 26) return;
+    const std::uint32_t infoSize = le32(b.data() + 14);
+    if (infoSize == 12) {  // the old OS/2 header with 16-bit sizes
+        h.width = le16(b.data() + 18);
+        h.height = le16(b.data() + 20);
+    } else {
+        // A negative height means rows stored top-down.
+        h.width = static_cast<std::int32_t>(le32(b.data() + 18));
+        h.height = std::llabs(static_cast<std::int32_t>(le32(b.data() + 22)));
+    }
+}
+
+void readJpeg(std::span<const std::uint8_t> b, PictureHeader& h) {
+    // Walk the marker segments up to the frame header (SOFn) that carries the size.
+    size_t pos = 2;
+    while (pos + 4 <= b.size()) {
+        if (b[pos] != 0xFF) return;
+        const std::uint8_t marker = b[pos + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length follows
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return;  // image end or scan before any frame
+        const size_t length = be16(b.data() + pos + 2);
+        if (length < 2) return;
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            if (pos + 9 > b.size()) return;
+            h.height = be16(b.data() + pos + 5);
+            h.width = be16(b.data() + pos + 7);
+            return;
+        }
+        pos += 2 + length;
+    }
+}
+
+}  // namespace
+
+PictureHeader readPictureHeader(std::span<const std::uint8_t> bytes) {
+    PictureHeader header;
+    if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) {
+        header.kind = PictureKind::Png;
+        readPng(bytes, header);
+    } else if (startsWith(bytes, "GIF87a", 6) || startsWith(bytes, "GIF89a", 6)) {
+        header.kind = PictureKind::Gif;
+        readGif(bytes, header);
+    } else if (startsWith(bytes, "BM", 2)) {
+        header.kind = PictureKind::Bmp;
+        readBmp(bytes, header);
+    } else if (startsWith(bytes, "\xFF\xD8\xFF", 3)) {
+        header.kind = PictureKind::Jpeg;
+        readJpeg(bytes, header);
+    }
+    return header;
+}
+
+}  // namespace drawing

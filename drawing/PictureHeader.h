@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace drawing {
+
+enum class PictureKind { Unknown, Png, Gif, Bmp, Jpeg };
+
+// What the first bytes of a picture say: its kind by signature and, when the header holds it
+// within the bytes, its size in pixels (0 when unknown). Read before any decoder runs, so that a
+// picture that claims a huge size is refused before memory is reserved for it.
+struct PictureHeader {
+    PictureKind kind = PictureKind::Unknown;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+PictureHeader readPictureHeader(std::span<const std::uint8_t> bytes);
+
+}  // namespace drawing

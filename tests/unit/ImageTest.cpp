@@ -1,0 +1,236 @@
+#include "drawing/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DrawingTestSupport.h"
+
+namespace drawing {
+namespace {
+
+using testing::readFixture;
+
+std::string hex(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", v);
+    return text;
+}
+
+// A picture that exercises premultiplication: every alpha class, colours at their limits.
+Bitmap sampleBitmap() {
+    Bitmap bitmap(7, 5);
+    const std::uint32_t samples[] = {0x00000000, 0xFFFFFFFF, 0xFF336699, 0x80800000, 0x80004020,
+                                     0x01010101, 0x01000000, 0x7F7F7F00, 0xFE010203, 0xCC00CC66};
+    int i = 0;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) bitmap.setPixel(x, y, samples[i++ % 10]);
+    }
+    return bitmap;
+}
+
+TEST(ImageTest, DecodesEachFormatWithItsRawFormatAndSize) {
+    struct Case {
+        const char* file;
+        std::string_view format;
+        int width, height;
+        int x, y;
+        std::uint32_t pixel;  // premultiplied
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"grey-on-transparent.png", ImageFormat::Png, 6, 4, 1, 1, 0xFF666666, 0},
+        {"grey-on-transparent.png", ImageFormat::Png, 6, 4, 5, 3, 0x00000000, 0},
+        {"delays.gif", ImageFormat::Gif, 8, 6, 0, 0, 0xFFFF0000, 0},
+        {"rgb24.bmp", ImageFormat::Bmp, 5, 3, 4, 2, 0xFF0A141E, 0},
+        {"gradient.jpg", ImageFormat::Jpeg, 16, 16, 0, 0, 0xFFFF0000, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Image image = Image::decode(readFixture(c.file));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.rawFormat(), c.format);
+        EXPECT_EQ(image.width(), c.width);
+        EXPECT_EQ(image.height(), c.height);
+        EXPECT_TRUE(testing::near(image.bitmap().pixel(c.x, c.y), c.pixel, c.tolerance))
+            << hex(image.bitmap().pixel(c.x, c.y));
+    }
+}
+
+TEST(ImageTest, StillPicturesOfOtherFormatsHaveOneFrameAndNoDelays) {
+    const Image image = Image::decode(readFixture("grey-on-transparent.png"));
+    EXPECT_EQ(image.frameCount(), 1u);
+    EXPECT_TRUE(image.frameDelays().empty());
+}
+
+TEST(ImageTest, GifFramesKeepTheirStoredDelaysIncludingZeroAndOne) {
+    // Made with: convert -size 8x6 -delay 10 xc:red -delay 20 xc:lime -delay 0 xc:blue
+    //            -delay 1 xc:yellow -loop 0 delays.gif
+    const Image image = Image::decode(readFixture("delays.gif"));
+    ASSERT_EQ(image.frameCount(), 4u);
+    EXPECT_EQ(image.frameDelays(), (std::vector<int>{10, 20, 0, 1}));
+    const std::uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(image.frame(i).width(), 8);
+        EXPECT_EQ(hex(image.frame(i).pixel(7, 5)), hex(colours[i])) << "frame " << i;
+    }
+    EXPECT_TRUE(image.frame(4).isEmpty());
+}
+
+TEST(ImageTest, GifFramesAreCompositedOntoTheFullCanvas) {
+    // Frame 0: 4 x 4 red, 5/100 s. Frame 1: 2 x 2 lime at (2, 2), 7/100 s, earlier frame kept.
+    const Image image = Image::decode(readFixture("composite.gif"));
+    ASSERT_EQ(image.frameCount(), 2u);
+    EXPECT_EQ(image.frameDelays(), (std::vector<int>{5, 7}));
+    const Bitmap& second = image.frame(1);
+    ASSERT_EQ(second.width(), 4);
+    ASSERT_EQ(second.height(), 4);
+    EXPECT_EQ(hex(second.pixel(0, 0)), hex(0xFFFF0000));
+    EXPECT_EQ(hex(second.pixel(3, 3)), hex(0xFF00FF00));
+    EXPECT_EQ(hex(image.frame(0).pixel(3, 3)), hex(0xFFFF0000));
+}
+
+TEST(ImageTest, EncodedPicturesDecodeToTheSamePixels) {
+    const Bitmap original = sampleBitmap();
+    const Image image = Image::fromBitmap(original.copy());
+    for (std::string_view format : {ImageFormat::Png, ImageFormat::Bmp}) {
+        SCOPED_TRACE(std::string(format));
+        const std::vector<std::uint8_t> bytes = image.encode(format);
+        ASSERT_FALSE(bytes.empty());
+        const Image decoded = Image::decode(bytes);
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(decoded.rawFormat(), format);
+        ASSERT_EQ(decoded.width(), original.width());
+        ASSERT_EQ(decoded.height(), original.height());
+        for (int y = 0; y < original.height(); ++y) {
+            for (int x = 0; x < original.width(); ++x) {
+                EXPECT_EQ(hex(decoded.bitmap().pixel(x, y)), hex(original.pixel(x, y)))
+                    << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ImageTest, PremultiplicationRoundTripsEveryValidPixel) {
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::uint32_t c = 0; c <= a; ++c) {
+            const std::uint32_t p = (a << 24) | (c << 16) | (c << 8) | c;
+            ASSERT_EQ(premultiply(unpremultiply(p)), p) << "a=" << a << " c=" << c;
+        }
+    }
+}
+
+TEST(ImageTest, BadBytesGiveANullImage) {
+    const std::vector<std::uint8_t> png = readFixture("grey-on-transparent.png");
+    const std::vector<std::uint8_t> gif = readFixture("delays.gif");
+    const std::vector<std::uint8_t> jpeg = readFixture("gradient.jpg");
+    const std::vector<std::uint8_t> bmp = readFixture("rgb24.bmp");
+    auto head = [](const std::vector<std::uint8_t>& v, size_t n) {
+        return std::vector<std::uint8_t>(v.begin(), v.begin() + std::min(n, v.size()));
+    };
+    // A PNG header that claims 20000 x 20000 pixels (more than a side may have).
+    std::vector<std::uint8_t> hugePng = head(png, 33);
+    hugePng[16] = 0, hugePng[17] = 0, hugePng[18] = 0x4E, hugePng[19] = 0x20;
+    hugePng[20] = 0, hugePng[21] = 0, hugePng[22] = 0x4E, hugePng[23] = 0x20;
+    // A BMP header with a zero width and one with a negative (top-down) height that is too big.
+    std::vector<std::uint8_t> zeroWidthBmp = bmp;
+    zeroWidthBmp[18] = zeroWidthBmp[19] = 0;
+    std::vector<std::uint8_t> tallBmp = bmp;
+    tallBmp[22] = 0x00, tallBmp[23] = 0x00, tallBmp[24] = 0xF0, tallBmp[25] = 0xFF;  // -1048576
+    // A GIF whose only frame claims 65535 x 65535 pixels on an 8 x 6 screen.
+    std::vector<std::uint8_t> hugeFrameGif = gif;
+    hugeFrameGif[0x33] = hugeFrameGif[0x34] = hugeFrameGif[0x35] = hugeFrameGif[0x36] = 0xFF;
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"three bytes", {1, 2, 3}},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"png signature only", head(png, 8)},
+        {"png cut in half", head(png, png.size() / 2)},
+        {"png too large", hugePng},
+        {"gif header only", head(gif, 13)},
+        {"gif cut in half", head(gif, gif.size() / 2)},
+        {"gif frame too large", hugeFrameGif},
+        {"jpeg cut in half", head(jpeg, jpeg.size() / 2)},
+        {"bmp cut in half", head(bmp, bmp.size() / 2)},
+        {"bmp zero width", zeroWidthBmp},
+        {"bmp too tall", tallBmp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = Image::decode(c.bytes);
+        EXPECT_TRUE(image.isNull());
+        EXPECT_EQ(image.width(), 0);
+        EXPECT_EQ(image.frameCount(), 0u);
+        EXPECT_TRUE(image.rawFormat().empty());
+    }
+}
+
+TEST(ImageTest, CropTakesTheAreaInsideThePicture) {
+    Bitmap bitmap(10, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 10; ++x) bitmap.setPixel(x, y, 0xFF000000 | (x << 8) | y);
+    }
+    const Image image =
+        Image::decode(Image::fromBitmap(std::move(bitmap)).encode(ImageFormat::Png));
+    ASSERT_FALSE(image.isNull());
+
+    struct Case {
+        RectI area;
+        int width, height;     // 0 x 0: null
+        std::uint32_t corner;  // the cropped picture's top-left pixel
+    };
+    const Case cases[] = {
+        {{2, 3, 4, 2}, 4, 2, 0xFF000203},
+        {{7, 6, 40, 40}, 3, 2, 0xFF000706},  // runs past the right and bottom edges
+        {{-2, -1, 4, 4}, 2, 3, 0xFF000000},  // starts left of and above the picture
+        {{0, 0, 10, 8}, 10, 8, 0xFF000000},
+        {{10, 0, 5, 5}, 0, 0, 0},  // beside the picture
+        {{3, 3, 0, 2}, 0, 0, 0},
+        {{3, 3, -2, 2}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.area.x << "," << c.area.y << " " << c.area.width << "x" << c.area.height);
+        const Image cropped = image.crop(c.area);
+        EXPECT_EQ(cropped.width(), c.width);
+        EXPECT_EQ(cropped.height(), c.height);
+        if (c.width > 0) {
+            EXPECT_EQ(cropped.rawFormat(), ImageFormat::MemoryBmp);
+            EXPECT_EQ(hex(cropped.bitmap().pixel(0, 0)), hex(c.corner));
+        } else {
+            EXPECT_TRUE(cropped.isNull());
+        }
+    }
+}
+
+TEST(ImageTest, EncodingNeedsAPictureAndAKnownEncoder) {
+    const Image image = Image::fromBitmap(sampleBitmap());
+    EXPECT_TRUE(image.encode(ImageFormat::Gif).empty());
+    EXPECT_TRUE(image.encode("").empty());
+    EXPECT_TRUE(Image().encode(ImageFormat::Png).empty());
+    EXPECT_TRUE(Image::canEncode("{b96b3caf-0728-11d3-9d7b-0000f81ef32e}"));
+    EXPECT_FALSE(Image::canEncode(ImageFormat::Jpeg));
+    EXPECT_TRUE(Image::fromBitmap(Bitmap()).isNull());
+}
+
+TEST(ImageTest, CopyIsIndependent) {
+    Image original = Image::decode(readFixture("delays.gif"));
+    Image copy = original.copy();
+    ASSERT_EQ(copy.frameCount(), 4u);
+    EXPECT_EQ(copy.frameDelays(), original.frameDelays());
+    EXPECT_EQ(copy.rawFormat(), ImageFormat::Gif);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NE(copy.frame(i).surface(), original.frame(i).surface());
+        EXPECT_EQ(copy.frame(i).pixel(3, 3), original.frame(i).pixel(3, 3));
+    }
+}
+
+}  // namespace
+}  // namespace drawing
