@@ -1,0 +1,18 @@
+#include "drawing/Shapes.h"
+
+#include "drawing/Painting.h"
+
+namespace drawing {
+
+void fillRoundedRect(cairo_t* cr, RectF rect, float radius, std::uint32_t argb) {
+    if (!cr || rect.isEmpty()) return;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    addRoundedRectangle(cr, rect, radius);
+    setSourceArgb(cr, argb);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace drawing
