@@ -1,0 +1,50 @@
+#pragma once
+
+#include <pango/pango.h>
+
+#include "drawing/Handles.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace drawing {
+
+// The process's fonts: the fontconfig configuration with the player's aliases, the Pango font map
+// over it and the one Pango context that lays out all text. User-interface thread only.
+class FontSystem {
+public:
+    static FontSystem& instance();
+
+    // The context for layouts. Its matrix and font options are set by the text routines.
+    PangoContext* context() const { return context_.get(); }
+    PangoFontMap* fontMap() const { return fontMap_.get(); }
+
+    // The installed family that a request for `family` resolves to: the family itself when it is
+    // installed, else a family that the player's aliases (or another rule that puts a family in
+    // front of it) map it to. Nothing for an empty or unknown name: Pango would quietly substitute
+    // some other font, which is not what a caller asking for a missing family expects.
+    std::optional<std::string> resolveFamily(std::string_view family) const;
+    bool isInstalled(std::string_view family) const;
+
+    // Adds a font file to the application's fonts and returns its first family; nothing when the
+    // file holds no font.
+    std::optional<std::string> addFontFile(const std::string& path);
+    // The same for font bytes in memory. The bytes are kept in an anonymous in-memory file
+    // (memfd) for the rest of the process, because fontconfig, FreeType and HarfBuzz all open
+    // fonts by path; identical bytes are added once.
+    std::optional<std::string> addFontBytes(std::span<const std::uint8_t> bytes);
+
+private:
+    FontSystem();
+    ~FontSystem() = delete;  // lives until the process ends, like the font caches below it
+
+    void fontsChanged();
+
+    GObjectHandle<PangoFontMap> fontMap_;
+    GObjectHandle<PangoContext> context_;
+};
+
+}  // namespace drawing
