@@ -1,0 +1,110 @@
+#include "drawing/Painting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DrawingTestSupport.h"
+#include "drawing/DrawingSurface.h"
+
+namespace drawing {
+namespace {
+
+using testing::fill;
+using testing::near;
+
+// Source-over of premultiplied pixels with a constant alpha, as the compositor defines it.
+std::uint32_t blend(std::uint32_t src, std::uint32_t dst, int alpha) {
+    const double k = alpha / 255.0;
+    const double srcA = (src >> 24) / 255.0 * k;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double s = ((src >> shift) & 0xFF) * k;
+        const double d = (dst >> shift) & 0xFF;
+        out |= static_cast<std::uint32_t>(std::lround(s + d * (1 - srcA))) << shift;
+    }
+    return out;
+}
+
+TEST(DrawingPaintingTest, BitmapsBlendSourceOverWithAConstantAlpha) {
+    Bitmap source(16, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const std::uint32_t a = x * 17;  // 0 .. 255 across the row
+            source.setPixel(x, y, premultiply((a << 24) | 0x00C08040));
+        }
+    }
+    for (int alpha : {255, 204, 1}) {
+        SCOPED_TRACE(alpha);
+        Bitmap target(16, 8);
+        fill(target, 0xFF204060);  // existing content, not a fresh clear
+        DrawingSurface surface;
+        drawBitmap(surface.createWithGraphics(target), source, 0, 0, alpha);
+        for (int x = 0; x < 16; ++x) {
+            const std::uint32_t want = blend(source.pixel(x, 3), 0xFF204060, alpha);
+            EXPECT_TRUE(near(target.pixel(x, 3), want, 1))
+                << "x=" << x << std::hex << " got " << target.pixel(x, 3) << " want " << want;
+        }
+    }
+}
+
+TEST(DrawingPaintingTest, BitmapSourceAndDestinationRectangles) {
+    Bitmap source(4, 4);
+    fill(source, 0xFF0000FF);
+    source.setPixel(3, 3, 0xFFFF0000);
+    struct Case {
+        const char* name;
+        RectF dest, src;
+        int paintedPixels;
+        int redX, redY;  // where the red source pixel lands; -1: not drawn
+    };
+    const Case cases[] = {
+        {"natural size", {2, 2, 4, 4}, {0, 0, 4, 4}, 16, 5, 5},
+        {"part of the source", {0, 0, 2, 2}, {2, 2, 2, 2}, 4, 1, 1},
+        {"scaled twice", {0, 0, 8, 8}, {0, 0, 4, 4}, 64, 7, 7},
+        {"source beyond the bitmap", {0, 0, 8, 8}, {2, 2, 4, 4}, 16, 3, 3},
+        {"source outside", {0, 0, 4, 4}, {4, 0, 4, 4}, 0, -1, -1},
+        {"empty destination", {0, 0, 0, 4}, {0, 0, 4, 4}, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap target(10, 10);
+        DrawingSurface surface;
+        drawBitmap(surface.createWithGraphics(target), source, c.dest, c.src);
+        EXPECT_EQ(testing::countPixelsOtherThan(target, 0), c.paintedPixels);
+        if (c.redX >= 0) {
+            EXPECT_EQ(target.pixel(c.redX, c.redY), 0xFFFF0000u);
+        }
+    }
+}
+
+TEST(DrawingPaintingTest, GradientRunsFromTheFirstColourToTheSecond) {
+    Bitmap target(100, 20);
+    DrawingSurface surface;
+    cairo_t* cr = surface.createWithGraphics(target);
+    fillLinearGradient(cr, {0, 0, 100, 10}, 0xFFFF0000, 0xFF0000FF, GradientMode::Horizontal);
+    fillLinearGradient(cr, {0, 10, 100, 10}, 0xFF000000, 0xFFFFFFFF, GradientMode::Vertical);
+    EXPECT_TRUE(near(target.pixel(0, 5), 0xFFFF0000, 4));
+    EXPECT_TRUE(near(target.pixel(99, 5), 0xFF0000FF, 4));
+    EXPECT_TRUE(near(target.pixel(50, 5), 0xFF7F007F, 4));
+    EXPECT_TRUE(near(target.pixel(50, 10), 0xFF000000, 16));
+    EXPECT_TRUE(near(target.pixel(50, 19), 0xFFFFFFFF, 16));
+}
+
+TEST(DrawingPaintingTest, RoundedRectangleLeavesTheCornersOut) {
+    Bitmap target(40, 30);
+    DrawingSurface surface;
+    cairo_t* cr = surface.createWithGraphics(target);
+    addRoundedRectangle(cr, {0, 0, 40, 30}, 8);
+    setSourceArgb(cr, 0xFFFFFFFF);
+    cairo_fill(cr);
+    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}}) {
+        EXPECT_EQ(target.pixel(x, y), 0u) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{20, 0}, {0, 15}, {20, 15}, {8, 8}}) {
+        EXPECT_EQ(target.pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace drawing
