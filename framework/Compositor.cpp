@@ -1,0 +1,269 @@
+#include "framework/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Control.h"
+#include "framework/FrameworkContext.h"
+#include "framework/PixelCopy.h"
+
+namespace framework {
+
+namespace {
+
+// The tree cannot hold cycles (addChild refuses them); the limit only keeps a damaged tree from
+// exhausting the stack.
+constexpr int kMaxDepth = 256;
+
+void clipTo(cairo_t* cr, const drawing::Region& region) {
+    cairo_new_path(cr);
+    const int n = cairo_region_num_rectangles(region.native());
+    for (int i = 0; i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region.native(), i, &r);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_clip(cr);
+}
+
+// Source-over with a constant alpha and the source's own per-pixel alpha, limited to the
+// source's rectangle so that Cairo walks only those pixels.
+void blend(cairo_t* cr, const drawing::Bitmap& source, int x, int y, int alpha) {
+    if (source.isEmpty() || alpha <= 0) return;
+    cairo_set_source_surface(cr, source.surface(), x, y);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y, source.width(), source.height());
+    if (alpha >= 255) {
+        cairo_fill(cr);
+    } else {
+        cairo_save(cr);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha / 255.0);
+        cairo_restore(cr);
+    }
+}
+
+drawing::RectI clientRect(const ControlRecord& rec) {
+    const Padding& p = rec.padding;
+    return {p.left, p.top, rec.width - p.right - p.left, rec.height - p.bottom - p.top};
+}
+
+bool boundsMoved(const ControlRecord& c) {
+    constexpr float kTolerance = 1e-7f;
+    const drawing::RectF& p = c.previousBounds;
+    return std::fabs(p.x - c.x) > kTolerance || std::fabs(p.y - c.y) > kTolerance ||
+           std::fabs(p.width - c.width) > kTolerance || std::fabs(p.height - c.height) > kTolerance;
+}
+
+}  // namespace
+
+void Compositor::render(ControlId id, bool present) { render(id, present, 0); }
+
+void Compositor::render(ControlId id, bool present, int depth) {
+    ControlRegistry& registry = context_.registry();
+    ControlRecord* rec = registry.find(id);
+    if (!rec || depth > kMaxDepth) return;
+
+    for (std::size_t i = 0; i < rec->childIds.size(); ++i) {
+        const std::size_t count = rec->childIds.size();
+        const std::uint64_t generation = registry.generation();
+        render(rec->childIds[i], present, depth + 1);
+        if (registry.generation() != generation) {
+            rec = registry.find(id);
+            if (!rec) return;
+        }
+        if (rec->childIds.size() != count) break;
+    }
+
+    if (rec->contentDirty) {
+        const std::uint64_t generation = registry.generation();
+        repaintContent(*rec);
+        if (registry.generation() != generation) {
+            rec = registry.find(id);
+            if (!rec) return;
+        }
+    }
+    if (!rec->needsCompose) return;
+    compose(id);
+    const bool window = rec->isTopLevelWindow();
+    if (window && present && rec->owner) {
+        rec->owner->onComposed();
+        rec = registry.find(id);
+        if (!rec) return;
+    }
+    if (!window || present) rec->needsCompose = false;
+    rec->changed = true;
+    rec->contentDirty = false;
+    rec->childrenChanged = false;
+    if (ControlRecord* parent = registry.find(rec->parentId)) parent->needsCompose = true;
+}
+
+void Compositor::repaintContent(ControlRecord& rec) {
+    rec.content.handleValid = false;
+    std::optional<drawing::Region> dirty = std::move(rec.dirtyRegion);
+    rec.dirtyRegion.reset();
+    cairo_t* cr = rec.content.graphics.get();
+    if (!cr) return;  // no buffer (a refused size): nothing to paint into
+
+    // The paint keeps the clip of the dirty area: pixels outside it stay as they were instead of
+    // being drawn over a second time.
+    cairo_reference(cr);  // the paint may remake the buffer
+    cairo_save(cr);
+    if (dirty) {
+        clipTo(cr, *dirty);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    } else {
+        rec.content.bitmap.clear();
+    }
+    cairo_new_path(cr);
+    const ControlId id = rec.id;
+    EventEntry entry = rec.eventEntry;
+    if (entry) entry(0, id, FXM_PAINT, 0, 0);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    const bool broken = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+
+    ControlRecord* now = context_.registry().find(id);
+    if (!now || now->content.graphics.get() != cr) return;
+    // A paint that put its graphics into an error state would leave the control blank for good.
+    if (broken) now->content.graphics.reset(cairo_create(now->content.bitmap.surface()));
+    cairo_surface_flush(now->content.bitmap.surface());
+    now->content.handleValid = true;
+}
+
+void Compositor::drawContent(ControlRecord& rec, const drawing::Region& area) {
+    if (!rec.isTopLevelWindow()) {
+        copyPixels(rec.composed, rec.content.bitmap, area);
+        return;
+    }
+    // A window fades its client area with its alpha; its frame ring (shadow, border) stays.
+    const drawing::RectI client = clientRect(rec);
+    drawing::Region inside = area.copy();
+    inside.intersect(client);
+    copyPixels(rec.composed, rec.content.bitmap, inside, rec.alpha);
+    drawing::Region ring = area.copy();
+    cairo_region_subtract(ring.native(), inside.native());
+    copyPixels(rec.composed, rec.content.bitmap, ring, 255);
+}
+
+void Compositor::compose(ControlId id) {
+    ControlRegistry& registry = context_.registry();
+    ControlRecord* recPtr = registry.find(id);
+    if (!recPtr) return;
+    ControlRecord& rec = *recPtr;
+    const drawing::RectI whole{0, 0, rec.width + 1, rec.height + 1};
+    const drawing::RectI client = clientRect(rec);
+    const bool full = rec.contentDirty || rec.childrenChanged;
+
+    drawing::Region area = full ? drawing::Region(whole) : drawing::Region();
+    if (full) rec.areaRegion = area.copy();
+
+    if (!rec.visible || rec.alpha == 0 || !rec.shown) {
+        if (full) rec.composed.clear();
+        if (rec.parentId == 0 && !rec.isTopLevelWindow()) rec.areaRegion.reset();
+        return;
+    }
+
+    const Padding& pad = rec.padding;
+    if (!full) {
+        // Only where changed children are now and where they were before they moved.
+        for (ControlId childId : rec.childIds) {
+            ControlRecord* c = registry.find(childId);
+            if (!c || !c->changed) continue;
+            if (c->areaRegion) {
+                drawing::Region childArea = c->areaRegion->copy();
+                childArea.translate(pad.left + c->x, pad.top + c->y);
+                area.unite(childArea);
+            }
+            if (boundsMoved(*c)) {
+                const drawing::RectF& old = c->previousBounds;
+                area.unite(drawing::RectI{pad.left + static_cast<int>(old.x),
+                                          pad.top + static_cast<int>(old.y),
+                                          static_cast<int>(old.width) + 1,
+                                          static_cast<int>(old.height) + 1});
+                c->previousBounds = {static_cast<float>(c->x), static_cast<float>(c->y),
+                                     static_cast<float>(c->width), static_cast<float>(c->height)};
+            }
+        }
+        area.intersect(client);
+        rec.areaRegion = area.copy();
+    }
+
+    bool transitionDrew = false;
+    if (rec.childrenChanged && rec.transition.mode != 0 && rec.transition.timerId != 0) {
+        transitionDrew = composeTransition(rec);
+    }
+    if (!transitionDrew) drawContent(rec, area);
+
+    cairo_t* cr = rec.composedGraphics.get();
+    drawing::Region clip = full ? drawing::Region(client) : std::move(area);
+    if (cr && !clip.isEmpty()) {
+        cairo_save(cr);
+        clipTo(cr, clip);
+        for (ControlId childId : rec.childIds) {
+            ControlRecord* c = registry.find(childId);
+            if (!c) continue;
+            if (c->visible && c->alpha != 0 && c->shown) {
+                const cairo_rectangle_int_t place{pad.left + c->x, pad.top + c->y, c->width + 1,
+                                                  c->height + 1};
+                if (cairo_region_contains_rectangle(clip.native(), &place) !=
+                    CAIRO_REGION_OVERLAP_OUT) {
+                    blend(cr, c->composed, place.x, place.y,
+                          std::clamp(c->effectiveAlpha(), 0, 255));
+                }
+            }
+            c->changed = false;
+        }
+        cairo_restore(cr);
+    } else {
+        for (ControlId childId : rec.childIds) {
+            if (ControlRecord* c = registry.find(childId)) c->changed = false;
+        }
+    }
+    // A root that is not a window has nobody to report its area to. A window keeps it: it is
+    // what changed on the screen since the last present.
+    if (rec.parentId == 0 && !rec.isTopLevelWindow()) rec.areaRegion.reset();
+}
+
+bool Compositor::composeTransition(ControlRecord& rec) {
+    ControlRecord::Transition& t = rec.transition;
+    const drawing::RectI r{static_cast<int>(t.rect.x), static_cast<int>(t.rect.y),
+                           static_cast<int>(t.rect.width), static_cast<int>(t.rect.height)};
+    if (t.mode == 1 && t.phase == 1) {
+        // The new look, painted by the render pass that just ran.
+        if (t.snapshots.size() >= 2) blitPixels(t.snapshots[1].bitmap, 0, 0, rec.content.bitmap, r);
+        t.currentAlpha = 0;
+        t.phase = 2;
+    }
+    t.currentAlpha = std::min(t.currentAlpha + std::max(t.step, 1), 255);
+    if (t.currentAlpha >= 255) {
+        t.mode = 0;
+        t.phase = 0;
+        t.snapshots.clear();
+        return false;
+    }
+
+    // The content as usual, then the rectangle replaced by the mix of the snapshots.
+    const drawing::RectI whole{0, 0, rec.width + 1, rec.height + 1};
+    drawing::Region area = rec.areaRegion ? rec.areaRegion->copy() : drawing::Region(whole);
+    drawContent(rec, area);
+    drawing::Region inside = area.copy();
+    inside.intersect(r);
+    clearPixels(rec.composed, inside);
+    cairo_t* cr = rec.composedGraphics.get();
+    if (!cr || inside.isEmpty()) return true;
+    cairo_save(cr);
+    clipTo(cr, inside);
+    const int alphas[3] = {t.keepOld ? 255 : 255 - t.currentAlpha, t.currentAlpha, 255};
+    const std::size_t count = t.mode == 2 ? 3 : 2;
+    for (std::size_t i = 0; i < count && i < t.snapshots.size(); ++i) {
+        blend(cr, t.snapshots[i].bitmap, r.x, r.y, alphas[i]);
+    }
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace framework

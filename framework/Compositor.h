@@ -1,0 +1,43 @@
+#pragma once
+
+#include "framework/ControlRecord.h"
+#include "framework/FrameworkTypes.h"
+
+namespace framework {
+
+class FrameworkContext;
+
+// The render pass and the compose step of the layered painting.
+//
+// Every control has a content buffer (what it paints) and a composed bitmap (its content with its
+// visible children blended in), both (width+1) x (height+1) premultiplied pixels. Flags in the
+// record keep the work to what changed: content dirty (with an optional dirty region) repaints,
+// needs compose recomposes, children changed recomposes all of the control, and changed tells the
+// parent to blend the child's area again.
+class Compositor {
+public:
+    explicit Compositor(FrameworkContext& context) : context_(context) {}
+
+    // Depth first, children before parents: repaint dirty content (FXM_PAINT through the event
+    // entry, so a callback answering 0 suppresses the paint), compose what needs it, let a
+    // top-level window present (onComposed) when `present` is set, and tell the parent. A
+    // top-level window rendered without `present` stays marked, so that the next pass presents.
+    void render(ControlId id, bool present);
+
+    // Rebuilds the composed bitmap. Fully when the content was repainted or the children changed;
+    // otherwise only where changed children are or were, clipped to the client rectangle.
+    void compose(ControlId id);
+
+    // The blended picture of a running transition, from the compose step; false when nothing was
+    // drawn (the transition just ended and the content is blended normally).
+    bool composeTransition(ControlRecord& rec);
+
+private:
+    void render(ControlId id, bool present, int depth);
+    void repaintContent(ControlRecord& rec);
+    void drawContent(ControlRecord& rec, const drawing::Region& area);
+
+    FrameworkContext& context_;
+};
+
+}  // namespace framework

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drawing/Bitmap.h"
+#include "drawing/DrawingSurface.h"
+#include "drawing/Handles.h"
+#include "drawing/RectF.h"
+#include "drawing/Region.h"
+#include "framework/FrameworkTypes.h"
+#include "platform/EventLoop.h"
+
+namespace framework {
+
+class Control;
+
+// Everything the framework knows about one control, owned by the registry. Control objects hold
+// only their id; all framework code reaches the state through this record.
+struct ControlRecord {
+    // The picture a control paints into: (width+1) x (height+1) premultiplied pixels and the
+    // graphics that draws into them. Empty when the control's size is refused (see
+    // Control::kMaxBufferPixels).
+    struct ContentBuffer {
+        drawing::Bitmap bitmap;
+        drawing::CairoContext graphics;
+        // Whether the pixels were flushed for reading since the last paint (the "bitmap handle"
+        // made from the content on demand).
+        bool handleValid = false;
+        int width = 0;
+        int height = 0;
+    };
+
+    // A picture of the old or new look of a control during a transition, with the drawing
+    // surface a caller draws it through.
+    struct Snapshot {
+        drawing::Bitmap bitmap;
+        std::unique_ptr<drawing::DrawingSurface> surface;
+    };
+
+    struct Transition {
+        int mode = 0;   // 0 none, 1 cross-fade, 2 snapshot fade
+        int phase = 0;  // 1: the new look still has to be captured; 2: blending
+        platform::EventLoop::TimerId timerId = 0;
+        drawing::RectF rect;
+        int currentAlpha = 0;
+        int step = 0;
+        bool keepOld = false;
+        std::vector<Snapshot> snapshots;
+    };
+
+    platform::WindowId windowHandle = 0;  // top-level windows only
+    int x = 0;  // screen coordinates for a top-level window, else relative to the parent's client
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    // Where the parent last composed this control: the compose step repaints the old place of a
+    // control that moved.
+    drawing::RectF previousBounds;
+    std::string kind;
+    ControlId id = 0;
+    ControlId parentId = 0;
+    std::vector<ControlId> childIds;  // z-order: first drawn first, last is topmost
+    int alpha = 255;
+    ContentBuffer content;
+    drawing::Bitmap composed;
+    // Kept with the composed bitmap so that composing does not make a new cairo_t every pass.
+    drawing::CairoContext composedGraphics;
+    bool needsCompose = false;
+    bool changed = false;          // recomposed since the parent last blended it
+    bool childrenChanged = false;  // recompose the whole control
+    bool redrawEnabled = true;
+    std::optional<drawing::Region> areaRegion;   // what the last compose touched
+    std::optional<drawing::Region> dirtyRegion;  // none: the whole control
+    bool contentDirty = false;
+    bool sizingActive = false;
+    Padding padding;
+    EventEntry eventEntry;
+    bool hovered = false;
+    bool visible = true;
+    bool disabled = false;
+    bool shown = true;
+    bool pressed = false;
+    bool captured = false;
+    bool keepsFocus = false;
+    int disabledAlpha = -1;  // -1: 60 % of alpha
+    EventCallback userCallback;
+    bool bubble = true;
+    std::string tipText;
+    Transition transition;
+
+    // The object that registered the record, for the hooks the painting calls (paint through the
+    // event entry, onComposed, the control timers of a transition). Cleared when the object
+    // unregisters; the registry never outlives the framework context that owns it, and the
+    // context tells every owner when it goes.
+    Control* owner = nullptr;
+
+    bool isTopLevelWindow() const { return parentId == 0 && kind == kWindowKind; }
+    // The alpha the parent blends this control with.
+    int effectiveAlpha() const {
+        if (!disabled) return alpha;
+        return disabledAlpha == -1 ? alpha * 6 / 10 : disabledAlpha;
+    }
+};
+
+}  // namespace framework

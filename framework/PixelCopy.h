@@ -1,0 +1,26 @@
+#pragma once
+
+#include "drawing/Bitmap.h"
+#include "drawing/RectF.h"
+#include "drawing/Region.h"
+
+namespace framework {
+
+// Direct pixel moves between premultiplied bitmaps, for the compose step: replacing an area of a
+// bitmap by another bitmap's pixels is one memcpy per row, where clearing and then blending
+// through Cairo would touch every pixel twice (and a blend with constant alpha straight after a
+// clear takes a slow path in Cairo).
+
+// Replaces the pixels of `dst` inside `region` by those of `src` at the same place, scaled by
+// `alpha` (255: a plain copy). Pixels of the region outside `src` become transparent.
+void copyPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, const drawing::Region& region,
+                int alpha = 255);
+// Makes the pixels of `dst` inside `region` transparent.
+void clearPixels(drawing::Bitmap& dst, const drawing::Region& region);
+// Copies the `area` of `src` to (dx, dy) in `dst`, clipped to both bitmaps.
+void blitPixels(drawing::Bitmap& dst, int dx, int dy, const drawing::Bitmap& src,
+                drawing::RectI area);
+// Every pixel premultiplied-scaled by alpha / 255, rounded to nearest.
+std::uint32_t scalePixel(std::uint32_t premultiplied, unsigned alpha);
+
+}  // namespace framework
