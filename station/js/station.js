@@ -1,0 +1,513 @@
+// 岚栖FM: the station page. It plays the songs of songs.js channel by channel, shows what plays,
+// and keeps its document quiet: the DOM changes only when what it shows changes (a song, a lyric
+// line, the play state, the view, the channel); the progress bar, the running time and the small
+// spectrum move through animations the browser runs by itself, paused whenever nothing plays.
+(function () {
+    'use strict';
+
+    var catalogue = window.StationCatalogue;
+    var songs = window.StationSongs;
+    var synth = window.StationSynth;
+
+    var DEFAULT_COVER = 'player/static/css/image_fm_new/album-default.jpg';
+
+    // ---- test modes, from the page address -----------------------------------------------
+
+    var query = new URLSearchParams(location.search);
+    function numberParam(name, min, max) {
+        if (!query.has(name)) return null;
+        var v = Number(query.get(name));
+        return isFinite(v) && v >= min && v <= max ? v : null;
+    }
+    var modes = {
+        load: numberParam('load', 0, 600000),               // ms before the document completes
+        noBackground: query.get('bg') === 'none',
+        noLyrics: query.get('lyrics') === 'none',
+        songLength: numberParam('songLength', 0.5, 3600),   // seconds per song
+        coverStaysDefault: query.get('cover') === 'default',
+        restructureAfter: numberParam('restructure', 0, 100000),  // songs before the renaming
+        alert: query.has('alert') ? (query.get('alert') === '1' || !query.get('alert')
+                                     ? '岚栖FM 测试对话框' : query.get('alert')) : null,
+        extra: numberParam('extra', 0, 200000),
+        seed: numberParam('seed', -2147483648, 2147483647),
+        autoplay: query.get('autoplay') !== '0',
+        motion: query.get('motion') !== '0'
+    };
+
+    if (modes.alert !== null) window.alert(modes.alert);
+
+    // A slow load: an inner frame whose document stays open keeps this document from
+    // completing (readyState stays short of "complete", no load event) until it is closed.
+    if (modes.load) holdLoad(modes.load);
+
+    function holdLoad(ms) {
+        var frame = document.createElement('iframe');
+        frame.hidden = true;
+        frame.setAttribute('aria-hidden', 'true');
+        document.body.appendChild(frame);
+        var doc = frame.contentDocument;
+        doc.open();
+        doc.write('<!DOCTYPE html><title>loading</title>');
+        setTimeout(function () {
+            doc.close();
+            // Once the load is over the frame has done its work; it should not linger among the
+            // page's documents.
+            window.addEventListener('load', function () { frame.remove(); }, { once: true });
+        }, ms);
+    }
+
+    // ---- elements ------------------------------------------------------------------------
+
+    function role(name) { return document.querySelector('[data-role="' + name + '"]'); }
+    var el = {};
+    ['bg', 'app', 'list', 'scenes', 'cats', 'spec', 'channel', 'to-list', 'to-player', 'cover-box',
+     'cover', 'title-box', 'title', 'artist-box', 'artist', 'album-box', 'album', 'progress',
+     'progress-bar', 'time-now', 'time-total', 'like', 'trash', 'toggle', 'next', 'lyrics-panel',
+     'lyrics-box', 'lyrics', 'lyrics-empty', 'audio'].forEach(function (n) { el[n] = role(n); });
+
+    if (modes.noBackground) {
+        el.bg.remove();
+        el.bg = null;
+        document.documentElement.classList.add('no-bg');
+    }
+
+    // The class names and titles the desktop player looks for. A structure change (test mode)
+    // swaps them all for names it does not know.
+    var names = {
+        sentence: 'ui-lrc-sentence',
+        current: 'ui-lrc-sentence ui-lrc-current',
+        playing: 'play',
+        paused: 'play stop'
+    };
+    var restructured = false;
+    function restructure() {
+        restructured = true;
+        names = { sentence: 'fm2-line', current: 'fm2-line fm2-line-on',
+                  playing: 'fm2-toggle', paused: 'fm2-toggle fm2-paused' };
+        var renames = [['bg', 'fm2-backdrop'], ['channel', 'fm2-station'], ['cover-box', 'fm2-cover'],
+                       ['title-box', 'fm2-title'], ['artist-box', 'fm2-singer'], ['album-box', 'fm2-record'],
+                       ['lyrics', 'fm2-lyrics'], ['to-list', 'fm2-open-list'], ['to-player', 'fm2-close-list']];
+        renames.forEach(function (r) { if (el[r[0]]) el[r[0]].className = r[1]; });
+        el.next.title = '下一曲';
+        el.toggle.className = playing ? names.playing : names.paused;
+        var lines = el.lyrics.children;
+        for (var i = 0; i < lines.length; i++) {
+            lines[i].className = i === currentLine ? names.current : names.sentence;
+        }
+    }
+
+    // ---- channel list --------------------------------------------------------------------
+
+    var entries = {};  // name -> the page entry for that scene or channel
+    (function buildList() {
+        catalogue.scenes.forEach(function (name, i) {
+            var a = document.createElement('a');
+            a.href = '#';
+            a.className = 'fm-scene fm-scene-' + (i + 1);
+            a.dataset.scene = name;
+            a.textContent = name;
+            el.scenes.appendChild(a);
+            entries[name] = a;
+        });
+        catalogue.categories.forEach(function (cat, col) {
+            var box = document.createElement('div');
+            box.className = 'fm-cat';
+            var h = document.createElement('h3');
+            h.className = 'fm-cat-title';
+            h.textContent = cat.title;
+            box.appendChild(h);
+            cat.channels.forEach(function (name) {
+                var a = document.createElement('a');
+                a.href = '#';
+                a.className = 'fm-chl' + (col === 5 ? ' fm-chl-special' : '');
+                a.dataset.channel = name;
+                // The player searches the inner text " name ": one space on each side.
+                a.textContent = ' ' + name + ' ';
+                box.appendChild(a);
+                entries[name] = a;
+            });
+            el.cats.appendChild(box);
+        });
+    })();
+
+    // ---- playlists -----------------------------------------------------------------------
+
+    function hashText(text) {
+        var h = 2166136261;
+        for (var i = 0; i < text.length; i++) { h ^= text.charCodeAt(i); h = Math.imul(h, 16777619); }
+        return h >>> 0;
+    }
+    function random(seed) {
+        var a = seed >>> 0;
+        return function () {
+            a = (a + 0x6D2B79F5) >>> 0;
+            var t = a;
+            t = Math.imul(t ^ (t >>> 15), t | 1);
+            t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+            return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+        };
+    }
+    // A channel plays its songs in the order of songs.js; with a seed, in an order shuffled by
+    // the seed and the channel's name, the same every time for the same seed.
+    function playlistFor(name) {
+        var list = catalogue.everything.indexOf(name) >= 0
+            ? songs.slice()
+            : songs.filter(function (s) { return s.channels.indexOf(name) >= 0; });
+        if (!list.length) list = songs.slice();
+        if (modes.seed !== null) {
+            var rnd = random(hashText(modes.seed + ':' + name));
+            for (var i = list.length - 1; i > 0; i--) {
+                var j = Math.floor(rnd() * (i + 1));
+                var t = list[i]; list[i] = list[j]; list[j] = t;
+            }
+        }
+        return list;
+    }
+
+    // ---- playback state ------------------------------------------------------------------
+
+    var station = null;       // the channel or scene name that plays
+    var playlist = [];
+    var position = -1;
+    var banned = {};          // song ids trashed during this visit
+    var liked = {};
+    var song = null;
+    var songsStarted = 0;
+    var songToken = 0;
+    var loadedToken = -1;     // the song whose audio the audio element holds
+    var songLength = 0;
+    var lineStarts = [];
+    var currentLine = -1;
+    var playing = false;      // what the page shows and intends; the audio follows
+    var audioUrl = null;
+    var lyricTimer = 0;
+    var motions = [];         // animations that run only while a song plays
+    var progressMotions = [];
+
+    var audio = el.audio;
+    audio.volume = 0.8;
+
+    function chooseStation(name) {
+        if (name === station) {
+            if (!playing) setPlaying(true);
+            return;
+        }
+        if (entries[station]) entries[station].classList.remove('on');
+        station = name;
+        if (entries[name]) entries[name].classList.add('on');
+        el.channel.textContent = name;
+        playlist = playlistFor(name);
+        position = -1;
+        playing = true;
+        showPlayState();
+        advance();
+    }
+
+    function advance() {
+        for (var tries = 0; tries < playlist.length; tries++) {
+            position = (position + 1) % playlist.length;
+            if (!banned[playlist[position].id]) break;
+        }
+        startSong(playlist[position]);
+    }
+
+    function startSong(next) {
+        songsStarted++;
+        if (modes.restructureAfter !== null && !restructured && songsStarted > modes.restructureAfter) {
+            restructure();
+        }
+        song = next;
+        var token = ++songToken;
+        // The old song's audio must not move the new song's lyrics while the new one renders.
+        audio.pause();
+        clearTimeout(lyricTimer);
+        songLength = modes.songLength || synth.naturalLength(song.music);
+
+        el.title.textContent = song.title;
+        el.title.title = song.title;
+        el.artist.textContent = song.artist;
+        el.album.textContent = song.album;
+        el.cover.src = DEFAULT_COVER;
+        el.cover.alt = song.album;
+        el['time-total'].textContent = clock(songLength);
+        el.like.classList.toggle('on', !!liked[song.id]);
+        showLyrics();
+        resetMotion();
+
+        if (!modes.coverStaysDefault) {
+            var img = new Image();
+            img.src = song.cover;
+            img.decode().catch(function () {}).then(function () {
+                if (token === songToken) el.cover.src = song.cover;
+            });
+        }
+        // Render after this task, so whoever chose the song sees the new facts at once.
+        setTimeout(function () {
+            if (token !== songToken) return;
+            var rendered = synth.renderWav(song.music, { length: songLength, seed: song.id });
+            if (audioUrl) URL.revokeObjectURL(audioUrl);
+            audioUrl = URL.createObjectURL(new Blob([rendered.wav], { type: 'audio/wav' }));
+            audio.src = audioUrl;
+            loadedToken = token;
+            if (playing) play();
+        }, 0);
+    }
+
+    function clock(seconds) {
+        var s = Math.max(0, Math.round(seconds));
+        var m = Math.floor(s / 60);
+        s %= 60;
+        return (m < 10 ? '0' : '') + m + ':' + (s < 10 ? '0' : '') + s;
+    }
+
+    function play() {
+        var p = audio.play();
+        if (p && p.catch) {
+            p.catch(function (err) {
+                // Refused (a browser that wants a gesture first) or interrupted by a newer song.
+                if (err && err.name === 'AbortError') return;
+                setPlaying(false);
+            });
+        }
+    }
+
+    function setPlaying(on) {
+        if (on === playing) return;
+        playing = on;
+        showPlayState();
+        if (on) {
+            // Before the song's audio is ready, the render starts it.
+            if (loadedToken === songToken) play();
+        } else {
+            audio.pause();
+        }
+        followMotion();
+    }
+
+    function showPlayState() {
+        el.toggle.className = playing ? names.playing : names.paused;
+        el.toggle.title = playing ? '暂停[空格键]' : '播放[空格键]';
+        el.app.dataset.state = playing ? 'playing' : 'paused';
+    }
+
+    // ---- lyrics --------------------------------------------------------------------------
+
+    // Line k of n starts at length * (k + 1) / (n + 2): a short prelude without a line, then
+    // the lines evenly spread, the last one held to the end.
+    function showLyrics() {
+        var lines = modes.noLyrics || !song.lyrics ? [] : song.lyrics;
+        var list = document.createDocumentFragment();
+        lineStarts = lines.map(function (text, k) {
+            var li = document.createElement('li');
+            li.className = names.sentence;
+            li.textContent = text;
+            list.appendChild(li);
+            return songLength * (k + 1) / (lines.length + 2);
+        });
+        el.lyrics.replaceChildren(list);
+        if (el.lyrics.style.transform) el.lyrics.style.transform = '';
+        currentLine = -1;
+        el['lyrics-empty'].hidden = lines.length > 0 || modes.noLyrics;
+        clearTimeout(lyricTimer);
+    }
+
+    function lineAt(t) {
+        var k = -1;
+        while (k + 1 < lineStarts.length && lineStarts[k + 1] <= t) k++;
+        return k;
+    }
+
+    function markLine(k) {
+        if (k === currentLine) return;
+        var items = el.lyrics.children;
+        if (items[currentLine]) items[currentLine].className = names.sentence;
+        currentLine = k;
+        if (items[k]) items[k].className = names.current;
+        scrollLyrics();
+    }
+
+    // Keeps the current line a little above the middle of the lyrics box.
+    function scrollLyrics() {
+        var line = el.lyrics.children[currentLine];
+        var box = el['lyrics-box'];
+        if (!line || !box.clientHeight) return;
+        var offset = Math.max(0, Math.round(line.offsetTop - box.clientHeight * 0.4 + line.offsetHeight / 2));
+        var transform = offset ? 'translateY(' + -offset + 'px)' : '';
+        if (el.lyrics.style.transform !== transform) el.lyrics.style.transform = transform;
+    }
+
+    // Marks the line for the audio's time and sleeps until the next line is due. The audio
+    // clock is the only time source: pausing it stops the lyrics too.
+    function followLyrics() {
+        clearTimeout(lyricTimer);
+        if (!lineStarts.length || loadedToken !== songToken) return;
+        var t = audio.currentTime;
+        markLine(lineAt(t));
+        if (audio.paused || currentLine + 1 >= lineStarts.length) return;
+        var wait = (lineStarts[currentLine + 1] - t) / (audio.playbackRate || 1) * 1000;
+        lyricTimer = setTimeout(followLyrics, Math.max(5, wait + 5));
+    }
+
+    // ---- motion --------------------------------------------------------------------------
+
+    function makeMotions() {
+        if (!modes.motion || !el.spec.animate) return;
+        var bars = el.spec.querySelectorAll('i');
+        for (var i = 0; i < bars.length; i++) {
+            var a = bars[i].animate([{ transform: 'scaleY(0.25)' }, { transform: 'scaleY(1)' }],
+                                    { duration: 380 + 130 * i, iterations: Infinity, direction: 'alternate',
+                                      easing: 'ease-in-out', delay: -90 * i });
+            a.pause();
+            motions.push(a);
+        }
+    }
+
+    function resetMotion() {
+        progressMotions.forEach(function (a) { a.cancel(); });
+        progressMotions = [];
+        if (!modes.motion || !el['progress-bar'].animate) return;
+        var ms = songLength * 1000;
+        var bar = el['progress-bar'].animate([{ transform: 'scaleX(0)' }, { transform: 'scaleX(1)' }],
+                                             { duration: ms, fill: 'forwards', easing: 'linear' });
+        var time = el['time-now'].animate([{ '--t': '0' }, { '--t': String(Math.round(songLength)) }],
+                                          { duration: ms, fill: 'forwards', easing: 'linear' });
+        bar.pause();
+        time.pause();
+        progressMotions = [bar, time];
+    }
+
+    // Runs the animations exactly while audio advances and the page can be seen.
+    function followMotion() {
+        var run = playing && !audio.paused && !document.hidden && loadedToken === songToken;
+        var at = audio.currentTime * 1000;
+        progressMotions.forEach(function (a) {
+            a.currentTime = Math.min(at, songLength * 1000);
+            if (run) a.play(); else a.pause();
+        });
+        motions.forEach(function (a) { if (run) a.play(); else a.pause(); });
+    }
+
+    // ---- audio events --------------------------------------------------------------------
+
+    audio.addEventListener('playing', function () { followLyrics(); followMotion(); });
+    audio.addEventListener('pause', function () { followLyrics(); followMotion(); });
+    audio.addEventListener('seeked', function () { followLyrics(); followMotion(); });
+    // A cheap guard between the timed wake-ups: it writes nothing unless the line changed.
+    audio.addEventListener('timeupdate', function () {
+        if (lineStarts.length && loadedToken === songToken && lineAt(audio.currentTime) !== currentLine) {
+            followLyrics();
+        }
+    });
+    audio.addEventListener('ended', function () { if (playing) advance(); });
+    audio.addEventListener('error', function () {
+        // A song that cannot be played is skipped, after a pause so a fault cannot spin.
+        var token = songToken;
+        setTimeout(function () { if (token === songToken && playing) advance(); }, 2000);
+    });
+    document.addEventListener('visibilitychange', followMotion);
+
+    // ---- views and commands ---------------------------------------------------------------
+
+    function showView(list) {
+        document.documentElement.classList.toggle('view-list', list);
+        if (!list) scrollLyrics();
+    }
+
+    function act(name) {
+        switch (name) {
+        case 'toggle': setPlaying(!playing); break;
+        case 'next': playing = true; showPlayState(); advance(); break;
+        case 'list': showView(true); break;
+        case 'player': showView(false); break;
+        case 'like':
+            liked[song.id] = !liked[song.id];
+            el.like.classList.toggle('on', liked[song.id]);
+            break;
+        case 'trash':
+            // Never ban the last songs of a channel: it would have nothing left to play.
+            var left = playlist.filter(function (s) { return !banned[s.id]; }).length;
+            if (left > 2) banned[song.id] = true;
+            playing = true;
+            showPlayState();
+            advance();
+            break;
+        }
+    }
+
+    document.addEventListener('click', function (e) {
+        var target = e.target.closest && e.target.closest('[data-act],[data-scene],[data-channel]');
+        if (!target) return;
+        e.preventDefault();
+        if (target.dataset.scene || target.dataset.channel) {
+            chooseStation(target.dataset.scene || target.dataset.channel);
+            showView(false);
+            return;
+        }
+        act(target.dataset.act);
+    });
+
+    document.addEventListener('keydown', function (e) {
+        if (e.altKey || e.ctrlKey || e.metaKey) return;
+        if (e.key === ' ' || e.key === 'Spacebar') { e.preventDefault(); act('toggle'); }
+        else if (e.key === 'ArrowRight') { e.preventDefault(); act('next'); }
+    });
+
+    // ---- many extra elements (test mode) ----------------------------------------------------
+
+    function addExtra(count) {
+        var tags = ['div', 'span', 'a', 'li', 'p', 'em'];
+        function block(n, where) {
+            var box = document.createElement('div');
+            box.className = 'fm-extra';
+            box.hidden = true;
+            for (var i = 0; i < n; i++) {
+                var e = document.createElement(tags[i % tags.length]);
+                e.className = 'fm-x fm-x-' + (i % 7);
+                e.textContent = 'x' + i;
+                box.appendChild(e);
+            }
+            where(box);
+        }
+        var before = Math.floor(count / 2);
+        block(before, function (box) { document.body.insertBefore(box, document.body.firstChild); });
+        block(count - before, function (box) { document.body.appendChild(box); });
+    }
+    if (modes.extra) addExtra(modes.extra);
+
+    // ---- start ---------------------------------------------------------------------------
+
+    makeMotions();
+    var first = query.get('scene') || query.get('channel');
+    if (!first || !entries[first]) first = catalogue.defaultChannel;
+    if (!modes.autoplay) {
+        playing = false;
+        // Show the first song's facts without starting it: choose, then hold.
+        station = null;
+        chooseStation(first);
+        setPlaying(false);
+    } else {
+        chooseStation(first);
+    }
+
+    // A read-only view of the station for tests and curious users: nothing here changes state.
+    window.lanqiStation = {
+        state: function () {
+            return {
+                station: station,
+                songId: song ? song.id : 0,
+                title: song ? song.title : '',
+                songsStarted: songsStarted,
+                playing: playing,
+                audioPaused: audio.paused,
+                currentTime: audio.currentTime,
+                length: songLength,
+                lineStarts: lineStarts.slice(),
+                currentLine: currentLine,
+                restructured: restructured,
+                view: document.documentElement.classList.contains('view-list') ? 'list' : 'player'
+            };
+        },
+        playlist: function (name) { return playlistFor(name).map(function (s) { return s.id; }); },
+        modes: modes
+    };
+})();
