@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "drawing/Painting.h"
+#include "framework/Control.h"
+#include "framework/FrameworkContext.h"
+#include "platform/offscreen/OffscreenWindowSystem.h"
+
+using namespace framework;
+using namespace std::chrono_literals;
+using platform::EventLoop;
+using platform::OffscreenWindowSystem;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kBlack = 0xFF000000;
+constexpr std::uint32_t kSentinel = 0xFF00FF00;
+
+// A control that fills its area with one colour (opaque colours are the same premultiplied).
+class Fill : public Control {
+public:
+    explicit Fill(std::uint32_t color = 0, bool coverExtraPixel = false)
+        : color(color), coverExtraPixel(coverExtraPixel) {}
+    void paint() override {
+        ++paints;
+        const int extra = coverExtraPixel ? 1 : 0;
+        drawing::fillRect(graphics(),
+                          {0, 0, static_cast<float>(width() + extra),
+                           static_cast<float>(height() + extra)},
+                          color);
+    }
+    std::uint32_t color;
+    bool coverExtraPixel;
+    int paints = 0;
+};
+
+bool near(std::uint32_t a, std::uint32_t b, int tolerance = 1) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void fillBitmap(const drawing::Bitmap& bitmap, std::uint32_t value) {
+    auto& b = const_cast<drawing::Bitmap&>(bitmap);
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) b.row(y)[x] = value;
+    }
+    b.markDirty();
+}
+
+class PaintCompositorTest : public ::testing::Test {
+protected:
+    ControlRecord& rec(ControlId id) { return *context.registry().find(id); }
+    std::uint32_t composedPixel(const Control& c, int x, int y) {
+        return c.composedBitmap()->pixel(x, y);
+    }
+
+    EventLoop loop{EventLoop::TimeSource::Manual};
+    OffscreenWindowSystem windows{loop};
+    FrameworkContext context{windows};
+};
+
+}  // namespace
+
+TEST_F(PaintCompositorTest, FullPassBlendsChildrenInOrderInsideTheClientArea) {
+    Fill parent(kRed), below(kBlue), above(kWhite);
+    parent.registerControl(0, 0, 40, 40, "P");
+    parent.setPadding(5, 5, 5, 5);
+    below.registerControl(0, 0, 20, 20, "C");
+    above.registerControl(10, 10, 40, 40, "C");  // reaches beyond the client area
+    parent.addChild(below.id());
+    parent.addChild(above.id());
+    for (Control* c : {static_cast<Control*>(&parent), static_cast<Control*>(&below),
+                       static_cast<Control*>(&above)}) {
+        c->invalidate();
+    }
+    parent.render();
+    EXPECT_EQ(composedPixel(parent, 2, 2), kRed);     // padding
+    EXPECT_EQ(composedPixel(parent, 6, 6), kBlue);    // child at its padded place
+    EXPECT_EQ(composedPixel(parent, 16, 16), kWhite); // the later child is on top
+    EXPECT_EQ(composedPixel(parent, 36, 20), kRed);   // clipped to the client rectangle
+    EXPECT_EQ(composedPixel(parent, 40, 40), 0u);     // the extra pixel is transparent
+    EXPECT_FALSE(rec(parent.id()).needsCompose || rec(below.id()).needsCompose);
+    EXPECT_FALSE(rec(below.id()).changed);  // the parent blended it
+}
+
+TEST_F(PaintCompositorTest, MovingAChildRecomposesExactlyItsOldAndNewRectangles) {
+    Fill parent(kRed), child(kBlue);
+    parent.registerControl(0, 0, 100, 100, "P");
+    child.registerControl(10, 10, 10, 10, "C");
+    parent.addChild(child.id());
+    parent.invalidate();
+    child.invalidate();
+    parent.render();
+    // Paint over the whole composed picture: whatever the next pass does not touch keeps it.
+    fillBitmap(*parent.composedBitmap(), kSentinel);
+
+    child.setBounds(50, 60, {}, {});
+    parent.render();
+    int touched = 0;
+    const drawing::Bitmap& picture = *parent.composedBitmap();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) == kSentinel) continue;
+            ++touched;
+            const bool inOld = x >= 10 && x < 21 && y >= 10 && y < 21;
+            const bool inNew = x >= 50 && x < 61 && y >= 60 && y < 71;
+            EXPECT_TRUE(inOld || inNew) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(touched, 2 * 11 * 11);
+    EXPECT_EQ(picture.pixel(15, 15), kRed);
+    EXPECT_EQ(picture.pixel(55, 65), kBlue);
+    EXPECT_EQ(child.paints, 1);  // moving repaints nothing
+    EXPECT_EQ(rec(child.id()).previousBounds, (drawing::RectF{50, 60, 10, 10}));
+
+    // Nothing dirty: nothing touched.
+    fillBitmap(picture, kSentinel);
+    parent.render();
+    EXPECT_EQ(picture.pixel(55, 65), kSentinel);
+}
+
+TEST_F(PaintCompositorTest, ChildBlendAlphaFollowsAlphaAndDisabledAlpha) {
+    struct Case {
+        int alpha;
+        int disabledAlpha;
+        bool disabled;
+        std::uint32_t expected;
+    } cases[] = {
+        {255, -1, true, 0x99999999},  // 153
+        {200, -1, true, 0x78787878},  // 120
+        {200, 255, true, kWhite},
+        {128, -1, false, 0x80808080},
+        {255, -1, false, kWhite},
+    };
+    for (const Case& c : cases) {
+        Fill parent(0), child(kWhite);
+        parent.registerControl(0, 0, 20, 20, "P");
+        child.registerControl(0, 0, 10, 10, "C");
+        parent.addChild(child.id());
+        child.invalidate();
+        child.setAlpha(c.alpha);
+        child.setDisabledAlpha(c.disabledAlpha);
+        child.setDisabled(c.disabled);
+        parent.render();
+        EXPECT_TRUE(near(composedPixel(parent, 5, 5), c.expected))
+            << std::hex << composedPixel(parent, 5, 5) << " for " << std::dec << c.alpha << "/"
+            << c.disabledAlpha;
+    }
+}
+
+TEST_F(PaintCompositorTest, HiddenChildrenAreSkippedButTheirChangedFlagClears) {
+    Fill parent(kRed), child(kBlue);
+    parent.registerControl(0, 0, 20, 20, "P");
+    child.registerControl(0, 0, 10, 10, "C");
+    parent.addChild(child.id());
+    parent.invalidate();
+    child.invalidate();
+    parent.render();
+    ASSERT_EQ(composedPixel(parent, 5, 5), kBlue);
+
+    struct Case {
+        const char* name;
+        std::function<void(bool)> hide;
+    } cases[] = {
+        {"alpha 0", [&](bool on) { child.setAlpha(on ? 0 : 255); }},
+        {"invisible", [&](bool on) { child.setVisible(!on); }},
+        {"not shown", [&](bool on) { child.setShown(!on); }},
+    };
+    for (const Case& c : cases) {
+        c.hide(true);
+        parent.render();
+        EXPECT_EQ(composedPixel(parent, 5, 5), kRed) << c.name;
+        EXPECT_FALSE(rec(child.id()).changed) << c.name;
+        c.hide(false);
+        parent.render();
+        EXPECT_EQ(composedPixel(parent, 5, 5), kBlue) << c.name;
+    }
+}
+
+TEST_F(PaintCompositorTest, WindowAlphaFadesTheClientButNotTheFrameRing) {
+    Fill window(kBlack, true);
+    window.registerControl(0, 0, 40, 30, kWindowKind);
+    window.setPadding(6, 6, 6, 6);
+    window.setAlpha(100);
+    window.invalidate();
+    window.render(kSelf, false);
+    struct Case {
+        int x, y;
+        std::uint32_t expected;
+    } cases[] = {
+        {20, 15, 0x64000000}, {6, 6, 0x64000000}, {33, 23, 0x64000000},  // client
+        {0, 0, kBlack},       {5, 10, kBlack},    {34, 10, kBlack},     {20, 24, kBlack},
+        {40, 30, kBlack},  // ring, extra pixel included
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(composedPixel(window, c.x, c.y), c.expected) << c.x << "," << c.y;
+    }
+    // Rendered without presenting, the window stays marked for the next pass.
+    EXPECT_TRUE(rec(window.id()).needsCompose);
+}
+
+TEST_F(PaintCompositorTest, RedrawDisabledRecordsNothingUntilEnabledAgain) {
+    Fill c(kRed);
+    c.registerControl(0, 0, 10, 10, "A");
+    c.invalidate();
+    c.render();
+    ASSERT_EQ(c.paints, 1);
+
+    c.setRedrawEnabled(false);
+    c.color = kBlue;
+    c.invalidate();
+    EXPECT_FALSE(rec(c.id()).contentDirty);
+    c.render();
+    EXPECT_EQ(c.paints, 1);
+
+    c.setRedrawEnabled(true, false);  // enabled without repainting
+    c.render();
+    EXPECT_EQ(c.paints, 1);
+    c.setRedrawEnabled(false);
+    c.setRedrawEnabled(true);  // invalidate-now defaults to on
+    c.render();
+    EXPECT_EQ(c.paints, 2);
+    EXPECT_EQ(composedPixel(c, 3, 3), kBlue);
+}
+
+TEST_F(PaintCompositorTest, DirtyRegionsLimitTheRepaint) {
+    struct Case {
+        const char* name;
+        std::vector<std::optional<drawing::RectF>> invalidations;
+        std::vector<drawing::RectI> repainted;  // empty: the whole control
+    } cases[] = {
+        {"one rectangle", {drawing::RectF{2, 2, 3, 3}}, {{2, 2, 3, 3}}},
+        {"fractions cover whole pixels", {drawing::RectF{2.5f, 2.5f, 1, 1}}, {{2, 2, 2, 2}}},
+        {"two rectangles", {drawing::RectF{0, 0, 2, 2}, drawing::RectF{8, 8, 2, 2}},
+         {{0, 0, 2, 2}, {8, 8, 2, 2}}},
+        {"whole after a part", {drawing::RectF{0, 0, 2, 2}, std::nullopt}, {}},
+        {"part after whole", {std::nullopt, drawing::RectF{0, 0, 2, 2}}, {}},
+    };
+    for (const Case& c : cases) {
+        Fill control(kRed);
+        control.registerControl(0, 0, 10, 10, "A");
+        control.invalidate();
+        control.render();
+        control.color = kBlue;
+        for (const auto& r : c.invalidations) control.invalidate(r);
+        control.render();
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                bool inside = c.repainted.empty();
+                for (const drawing::RectI& r : c.repainted) {
+                    inside |= x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                }
+                EXPECT_EQ(composedPixel(control, x, y), inside ? kBlue : kRed)
+                    << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(PaintCompositorTest, PaintGoesThroughTheCallbacksWhichMaySuppressIt) {
+    Fill window(0), child(kRed);
+    window.registerControl(0, 0, 20, 20, kWindowKind);
+    child.registerControl(0, 0, 10, 10, "C");
+    window.addChild(child.id());
+    int childAnswer = 1;
+    int windowAnswer = 1;
+    std::vector<ControlId> paintsSeenByWindow;
+    child.setEventCallback([&](auto, ControlId, std::uint32_t m, auto, auto) {
+        return m == FXM_PAINT ? childAnswer : 1;
+    });
+    window.setEventCallback([&](platform::WindowId hwnd, ControlId id, std::uint32_t m, auto,
+                                auto) {
+        if (m == FXM_PAINT) {
+            EXPECT_EQ(hwnd, 0u);
+            paintsSeenByWindow.push_back(id);
+            return windowAnswer;
+        }
+        return 1;
+    });
+    struct Case {
+        int childAnswer, windowAnswer;
+        int paints;
+    } cases[] = {{1, 1, 1}, {0, 1, 0}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        childAnswer = c.childAnswer;
+        windowAnswer = c.windowAnswer;
+        child.paints = 0;
+        child.invalidate();
+        window.render(kSelf, false);
+        EXPECT_EQ(child.paints, c.paints);
+        // A suppressed paint still starts from a cleared buffer.
+        EXPECT_EQ(child.contentBitmap()->pixel(5, 5), c.paints ? kRed : 0u);
+    }
+    EXPECT_EQ(paintsSeenByWindow, (std::vector<ControlId>{child.id(), child.id()}));
+}
+
+TEST_F(PaintCompositorTest, RemovingAChildWithoutAWindowStillClearsItsPicture) {
+    Fill parent(kRed), child(kBlue);
+    parent.registerControl(0, 0, 20, 20, "P");
+    child.registerControl(0, 0, 10, 10, "C");
+    parent.addChild(child.id());
+    parent.invalidate();
+    child.invalidate();
+    parent.render();
+    ASSERT_EQ(composedPixel(parent, 5, 5), kBlue);
+    parent.removeChild(child.id());
+    parent.render();
+    EXPECT_EQ(composedPixel(parent, 5, 5), kRed);
+}
+
+TEST_F(PaintCompositorTest, CrossFadeRunsItsAlphaSequenceAndRestartsFromTheCurrentContent) {
+    Fill c(kBlack);
+    const ControlId id = c.registerControl(0, 0, 10, 10, "A");
+    c.invalidate();
+    c.render();
+    c.startCrossFade();
+    EXPECT_TRUE(c.transitionState());
+    c.color = kWhite;
+    c.render();  // paints the new look and takes the first step at once
+
+    const ControlRecord::Transition& t = rec(id).transition;
+    std::vector<int> alphas{t.currentAlpha};
+    std::vector<int> reds{static_cast<int>((composedPixel(c, 5, 5) >> 16) & 0xFF)};
+    while (t.mode != 0 && alphas.size() < 20) {
+        loop.runFor(10ms);
+        c.render();
+        alphas.push_back(t.mode != 0 ? t.currentAlpha : 255);
+        reds.push_back(static_cast<int>((composedPixel(c, 5, 5) >> 16) & 0xFF));
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 255}));
+    EXPECT_TRUE(std::is_sorted(reds.begin(), reds.end()));
+    EXPECT_EQ(composedPixel(c, 5, 5), kWhite);
+    EXPECT_TRUE(t.snapshots.empty());
+    EXPECT_EQ(c.paints, 2);  // the fade itself never repaints
+    loop.runFor(10ms);       // the next tick stops the timer
+    EXPECT_FALSE(c.transitionState());
+    EXPECT_TRUE(c.mediaTimers().empty());
+
+    // Restarted half way, the old look is the content as it is then.
+    c.startCrossFade();
+    c.color = 0xFF808080;
+    c.render();
+    loop.runFor(10ms);
+    c.render();
+    EXPECT_EQ(t.currentAlpha, 50);
+    c.color = kBlack;
+    c.startCrossFade();
+    ASSERT_EQ(t.snapshots.size(), 2u);
+    EXPECT_EQ(t.snapshots[0].bitmap.pixel(5, 5), 0xFF808080);
+    EXPECT_EQ(c.mediaTimers().size(), 1u);  // the first fade's timer is gone
+    c.render();
+    EXPECT_EQ(t.currentAlpha, 25);
+    EXPECT_EQ(t.snapshots[1].bitmap.pixel(5, 5), kBlack);
+}
+
+TEST_F(PaintCompositorTest, CrossFadeKeepingTheOldLookAndARectangle) {
+    Fill c(kBlack);
+    const ControlId id = c.registerControl(0, 0, 20, 10, "A");
+    c.invalidate();
+    c.render();
+    c.startCrossFade(10, 100, drawing::RectF{0, 0, 10, 10}, true);
+    c.color = kWhite;
+    c.render();
+    // Inside the rectangle the old look stays opaque under the new one at alpha 100; outside,
+    // the new content as it is.
+    EXPECT_TRUE(near(composedPixel(c, 5, 5), 0xFF646464));
+    EXPECT_EQ(composedPixel(c, 15, 5), kWhite);
+    c.stopTransition();
+    EXPECT_FALSE(c.transitionState());
+    EXPECT_TRUE(rec(id).transition.snapshots.empty());
+}
+
+TEST_F(PaintCompositorTest, SnapshotFadeBlendsTheCallersPictures) {
+    Fill c(kRed);
+    const ControlId id = c.registerControl(0, 0, 10, 10, "A");
+    c.invalidate();
+    c.render();
+    std::array<cairo_t*, 3> g = c.snapshotFade(0);
+    ASSERT_NE(g[0], nullptr);
+    drawing::fillRect(g[0], {0, 0, 11, 11}, kBlack);
+    drawing::fillRect(g[1], {0, 0, 11, 11}, kWhite);
+    drawing::fillRect(g[2], {0, 0, 2, 2}, kBlue);
+    int mode = 0;
+    EXPECT_TRUE(c.transitionState(&mode));
+    EXPECT_EQ(mode, 2);
+    c.snapshotFade(1, 10, 51);
+    c.render();
+    EXPECT_EQ(rec(id).transition.currentAlpha, 51);
+    EXPECT_EQ(composedPixel(c, 1, 1), kBlue);  // the overlay at full opacity
+    const std::uint32_t mid = composedPixel(c, 5, 5);
+    EXPECT_GT((mid >> 16) & 0xFF, 0x20u);
+    EXPECT_LT((mid >> 16) & 0xFF, 0x80u);
+    for (int i = 0; i < 5; ++i) {
+        loop.runFor(10ms);
+        c.render();
+    }
+    EXPECT_EQ(rec(id).transition.mode, 0);
+    EXPECT_EQ(composedPixel(c, 5, 5), kRed);  // back to the content
+}
+
+TEST_F(PaintCompositorTest, TransitionTimerDiesWithTheControl) {
+    auto c = std::make_unique<Fill>(kRed);
+    c->registerControl(0, 0, 10, 10, "A");
+    c->startCrossFade();
+    ASSERT_EQ(c->mediaTimers().size(), 1u);
+    const auto timer = c->mediaTimers()[0];
+    c.reset();
+    EXPECT_FALSE(loop.hasTimer(timer));
+    loop.runFor(50ms);
+}
