@@ -31,7 +31,10 @@
         extra: numberParam('extra', 0, 200000),
         seed: numberParam('seed', -2147483648, 2147483647),
         autoplay: query.get('autoplay') !== '0',
-        motion: query.get('motion') !== '0'
+        // Moving pictures make a headless browser draw frames all the time (a tenth of a core
+        // per running animation, measured): a browser under automation shows a still page
+        // unless asked otherwise.
+        motion: query.has('motion') ? query.get('motion') !== '0' : !navigator.webdriver
     };
 
     if (modes.alert !== null) window.alert(modes.alert);
@@ -48,12 +51,10 @@
         var doc = frame.contentDocument;
         doc.open();
         doc.write('<!DOCTYPE html><title>loading</title>');
-        setTimeout(function () {
-            doc.close();
-            // Once the load is over the frame has done its work; it should not linger among the
-            // page's documents.
-            window.addEventListener('load', function () { frame.remove(); }, { once: true });
-        }, ms);
+        // Once the load is over the frame has done its work; it should not linger among the
+        // page's documents. (Closing it may complete the load at once, so listen first.)
+        window.addEventListener('load', function () { frame.remove(); }, { once: true });
+        setTimeout(function () { doc.close(); }, ms);
     }
 
     // ---- elements ------------------------------------------------------------------------
@@ -64,6 +65,8 @@
      'cover', 'title-box', 'title', 'artist-box', 'artist', 'album-box', 'album', 'progress',
      'progress-bar', 'time-now', 'time-total', 'like', 'trash', 'toggle', 'next', 'lyrics-panel',
      'lyrics-box', 'lyrics', 'lyrics-empty', 'audio'].forEach(function (n) { el[n] = role(n); });
+
+    if (!modes.motion) document.documentElement.classList.add('still');
 
     if (modes.noBackground) {
         el.bg.remove();
