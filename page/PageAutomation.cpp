@@ -1,0 +1,766 @@
+#include "page/PageAutomation.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "page/Query.h"
+#include "page/cdp/BitmapFile.h"
+
+namespace page {
+
+namespace {
+
+using Value = cdp::Value;
+
+std::string tagOrAll(std::string_view tag) { return tag.empty() ? std::string("*") : std::string(tag); }
+
+int toInt(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(v);  // truncation toward zero
+}
+
+// The longest side of an element picture; a larger box is cut to it.
+constexpr double kMaxPictureSide = 8192;
+
+}  // namespace
+
+PageAutomation::PageAutomation(platform::EventLoop& loop) : loop_(&loop) {}
+
+PageAutomation::~PageAutomation() = default;
+
+std::uint64_t PageAutomation::generation() const {
+    return hostWindow_ ? hostWindow_->pageGeneration() : 0;
+}
+
+// ---- document access -------------------------------------------------------------------------
+
+PageAutomation::Host* PageAutomation::findBrowserWindow(Host* host) {
+    return host && host->ready() ? host : nullptr;
+}
+
+bool PageAutomation::fetchDocument(Host* browser, PageObject& document) {
+    if (!browser) return false;
+    auto list = browser->document();
+    if (!list || !browser->alive(*list)) return false;
+    document = PageObject(list, 0);
+    return true;
+}
+
+bool PageAutomation::attach(Host* host) {
+    hostWindow_ = host;
+    PageObject found;
+    bool ok = fetchDocument(findBrowserWindow(host), found);
+    document_ = ok ? found : PageObject();
+    return ok;
+}
+
+void PageAutomation::ensureDocument() {
+    if (document_.empty() || document_.lastError() == kEmptyObjectError) attach(hostWindow_);
+}
+
+void PageAutomation::navigate(const std::string& address) {
+    if (hostWindow_) hostWindow_->navigate(address);
+}
+
+std::string PageAutomation::domain() { return document_.text("domain"); }
+
+std::string PageAutomation::location() { return document_.text("location"); }
+
+bool PageAutomation::busy() const { return hostWindow_ && hostWindow_->busy(); }
+
+// ---- caches ----------------------------------------------------------------------------------
+
+std::shared_ptr<cdp::RemoteList> PageAutomation::tagList(std::string_view tagView) {
+    ensureDocument();
+    std::string tag = tagOrAll(tagView);
+    // A list whose document has gone (navigated away, crashed) holds nothing that can be read
+    // any more; it is built again rather than kept until the next click.
+    if (tag == tagCacheTag_ && tagCacheList_ && hostWindow_ && hostWindow_->alive(*tagCacheList_)) {
+        return tagCacheList_;
+    }
+    tagCacheTag_ = tag;
+    tagCacheList_.reset();
+    ++cacheEpoch_;
+    auto list = document_.invokeList("elementsOfAllDocuments", {Value::str(tag)});
+    // A nested lookup during the wait may have built the cache for another tag meanwhile; the
+    // last one built wins, as if the calls had run one after the other.
+    tagCacheTag_ = tag;
+    tagCacheList_ = list;
+    ++cacheEpoch_;
+    return list;
+}
+
+int PageAutomation::elementsByTag(std::string_view tag, PageObjectList& list) {
+    list.clear();
+    auto all = tagList(tag);
+    if (!all) return 0;
+    list.reserve(all->size());
+    for (std::size_t i = 0; i < all->size(); ++i) list.emplace_back(all, static_cast<int>(i));
+    return static_cast<int>(list.size());
+}
+
+int PageAutomation::countElements(std::string_view tag) {
+    auto all = tagList(tag);
+    return all ? static_cast<int>(all->size()) : 0;
+}
+
+void PageAutomation::clearCache() {
+    tagCacheTag_.clear();
+    tagCacheList_.reset();
+    collectionCacheTag_.clear();
+    collectionCache_.reset();
+    memo_.clear();
+    ++cacheEpoch_;
+}
+
+// ---- element lookup --------------------------------------------------------------------------
+
+PageObject PageAutomation::findByIdOrName(std::string_view value, std::string_view tagView,
+                                          std::int64_t ordinal) {
+    std::string tag = tagOrAll(tagView);
+    if (tag != collectionCacheTag_ || !collectionCache_ ||
+        !(hostWindow_ && hostWindow_->alive(*collectionCache_))) {
+        collectionCacheTag_ = tag;
+        collectionCache_.reset();
+        ++cacheEpoch_;
+        ensureDocument();
+        auto colls = document_.invokeList("collectionsOfAllDocuments", {Value::str(tag)});
+        collectionCacheTag_ = tag;
+        collectionCache_ = colls;
+        ++cacheEpoch_;
+    }
+    if (!collectionCache_) return {};
+    PageObject whole(collectionCache_, -1);
+    auto found = whole.invokeList(
+        "byIdOrName", {Value::str(std::string(value)), Value::num(static_cast<double>(ordinal))});
+    if (!found || found->size() == 0) return {};
+    return PageObject(found, 0);
+}
+
+bool PageAutomation::locateElement(std::string_view query, PageObject& element,
+                                   std::string_view tag, std::int64_t ordinal) {
+    return findElement(query, element, tag, ordinal);
+}
+
+bool PageAutomation::findElement(std::string_view queryText, PageObject& element,
+                                 std::string_view tagView, std::int64_t ordinal) {
+    std::string tag = tagOrAll(tagView);
+    ensureDocument();
+
+    std::string key;
+    key.reserve(queryText.size() + tag.size() + 24);
+    key.append(queryText).push_back('\x01');
+    key.append(tag).push_back('\x01');
+    key.append(std::to_string(ordinal));
+    const std::uint64_t readAt = generation();
+    if (auto it = memo_.find(key); it != memo_.end()) {
+        const Memo& m = it->second;
+        if (m.generation == readAt && m.cacheEpoch == cacheEpoch_ && readAt != 0) {
+            if (m.found) element = m.element;
+            return m.found;
+        }
+    }
+
+    const Query q = parseQuery(queryText, ordinal);
+    bool found = false;
+    PageObject result;
+    switch (q.kind) {
+        case Query::Kind::Nothing: break;
+        case Query::Kind::Position: {
+            auto all = tagList(q.tagFromQuery ? q.tag : tag);
+            if (all && q.position >= 0 && static_cast<std::uint64_t>(q.position) < all->size()) {
+                result = PageObject(all, static_cast<int>(q.position));
+                found = true;
+            }
+            break;
+        }
+        case Query::Kind::IdOrName:
+        case Query::Kind::Attribute: {
+            if (q.kind == Query::Kind::IdOrName) {
+                PageObject r = findByIdOrName(q.rawValue, tag, q.ordinal);
+                element = r;
+                if (!r.empty()) {
+                    result = r;
+                    found = true;
+                    break;
+                }
+            }
+            auto all = tagList(tag);
+            if (!all) break;
+            PageObject whole(all, -1);
+            Value index;
+            if (whole.invokeValue("match",
+                                  {Value::str(q.name), Value::str(q.value), Value::boolean(q.partial),
+                                   Value::num(static_cast<double>(q.ordinal))},
+                                  index) &&
+                index.number >= 0 && index.number < static_cast<double>(all->size())) {
+                result = PageObject(all, static_cast<int>(index.number));
+                found = true;
+            }
+            break;
+        }
+    }
+    if (found) element = result;
+
+    // Remembered only when nothing changed while it was looked up, and never beyond the state
+    // of the page and of the caches it was found in.
+    if (readAt != 0 && hostWindow_ && hostWindow_->pageGeneration() == readAt) {
+        if (memo_.size() > 256) memo_.clear();
+        memo_[key] = Memo{readAt, cacheEpoch_, found, result};
+    }
+    return found;
+}
+
+int PageAutomation::collectDocumentElements(const PageObject& document, std::string_view tag,
+                                            PageObjectList& list) {
+    list.clear();
+    auto all = document.invokeList("documentElements", {Value::str(tagOrAll(tag))});
+    if (!all) return 0;
+    for (std::size_t i = 0; i < all->size(); ++i) list.emplace_back(all, static_cast<int>(i));
+    return static_cast<int>(list.size());
+}
+
+PageObject PageAutomation::getElementById(const PageObject& document, std::string_view id) {
+    auto found = document.invokeList("elementById", {Value::str(std::string(id))});
+    return found && found->size() ? PageObject(found, 0) : PageObject();
+}
+
+int PageAutomation::getElementsByName(const PageObject& document, std::string_view name,
+                                      PageObjectList* list) {
+    if (list) list->clear();
+    auto found = document.invokeList("elementsByName", {Value::str(std::string(name))});
+    if (!found) return 0;
+    if (list) {
+        for (std::size_t i = 0; i < found->size(); ++i) list->emplace_back(found, static_cast<int>(i));
+    }
+    return static_cast<int>(found->size());
+}
+
+int PageAutomation::getElementsByTagName(const PageObject& node, std::string_view tag,
+                                         PageObjectList* list) {
+    if (node.empty()) return 0;
+    const auto& owner = node.list();
+    const std::string key = "tags:" + lowerAscii(tag);
+    auto found = owner->cachedList(node.index(), key);
+    if (!found) {
+        std::uint64_t readAt = owner->generation();
+        found = node.invokeList("tags", {Value::str(std::string(tag))});
+        if (!found) return 0;
+        owner->storeList(node.index(), key, found, readAt);
+    }
+    if (list) {
+        list->reserve(list->size() + found->size());
+        for (std::size_t i = 0; i < found->size(); ++i) list->emplace_back(found, static_cast<int>(i));
+    }
+    return static_cast<int>(found->size());
+}
+
+int PageAutomation::collectFrameDocuments(const PageObject& document, PageObjectList& list) {
+    auto found = document.invokeList("frameDocuments", {});
+    if (found) {
+        for (std::size_t i = 0; i < found->size(); ++i) list.emplace_back(found, static_cast<int>(i));
+    }
+    return static_cast<int>(list.size());
+}
+
+bool PageAutomation::frameDocument(const PageObject& frameItem, PageObject& document) {
+    auto found = frameItem.invokeList("frameDocument", {});
+    if (!found || found->size() == 0) return false;
+    document = PageObject(found, 0);
+    return true;
+}
+
+int PageAutomation::frames(const PageObject& document, PageObjectList& list) {
+    list.clear();
+    auto found = document.invokeList("frameItems", {});
+    if (!found) return 0;
+    for (std::size_t i = 0; i < found->size(); ++i) list.emplace_back(found, static_cast<int>(i));
+    return static_cast<int>(list.size());
+}
+
+int PageAutomation::allDocuments(PageObjectList& list) {
+    ensureDocument();
+    list.clear();
+    if (document_.empty()) return 0;
+    auto found = document_.invokeList("documents", {});
+    if (!found) return 0;
+    for (std::size_t i = 0; i < found->size(); ++i) list.emplace_back(found, static_cast<int>(i));
+    return static_cast<int>(list.size());
+}
+
+// ---- element operations ------------------------------------------------------------------------
+
+std::string PageAutomation::accessText(const PageObject& object, std::string_view name,
+                                       std::optional<std::string_view> value) {
+    if (value) {
+        PageObject(object).set(name, *value);
+        return {};
+    }
+    return object.text(name);
+}
+
+std::string PageAutomation::property(const PageObject& object, std::string_view name,
+                                     std::optional<std::string_view> value) {
+    return accessText(object, name, value);
+}
+
+std::string PageAutomation::attribute(const PageObject& element, std::string_view name,
+                                      std::optional<std::string_view> value) {
+    return accessText(element, name, value);
+}
+
+double PageAutomation::numericAttribute(const PageObject& element, std::string_view name,
+                                        std::optional<double> number) {
+    if (number) {
+        PageObject(element).set(name, *number);
+        return 0;
+    }
+    return element.number(name);
+}
+
+void PageAutomation::callMethod(const PageObject& object, std::string_view method) {
+    object.call(method);
+    clearCache();
+}
+
+void PageAutomation::callElementMethod(const PageObject& element, std::string_view method) {
+    callMethod(element, method);
+}
+
+std::string PageAutomation::name(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "name", v);
+}
+std::string PageAutomation::id(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "id", v);
+}
+std::string PageAutomation::value(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "value", v);
+}
+void PageAutomation::focus(const PageObject& el) { callElementMethod(el, "focus"); }
+void PageAutomation::click(const PageObject& el) { callElementMethod(el, "click"); }
+
+bool PageAutomation::display(const PageObject& el, std::optional<bool> show) {
+    // The old member "display" of an element is its style's display here.
+    Value v;
+    bool ok = el.invokeValue("display", {show ? Value::boolean(*show) : Value()}, v);
+    if (show && el.list() && el.list()->host()) el.list()->host()->touch();
+    return ok && v.flag;
+}
+
+bool PageAutomation::disabled(const PageObject& el, std::optional<bool> flag) {
+    if (flag) PageObject(el).set("disabled", *flag ? "-1" : "0");
+    return el.text("disabled") == "-1";
+}
+
+std::string PageAutomation::href(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "href", v);
+}
+std::string PageAutomation::src(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "src", v);
+}
+double PageAutomation::width(const PageObject& el, std::optional<double> n) {
+    return numericAttribute(el, "width", n);
+}
+double PageAutomation::height(const PageObject& el, std::optional<double> n) {
+    return numericAttribute(el, "height", n);
+}
+std::string PageAutomation::title(const PageObject& el) { return el.text("title"); }
+std::string PageAutomation::outerHtml(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "outerHTML", v);
+}
+std::string PageAutomation::outerText(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "outerText", v);
+}
+std::string PageAutomation::innerHtml(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "innerHTML", v);
+}
+std::string PageAutomation::innerText(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "innerText", v);
+}
+std::string PageAutomation::type(const PageObject& el, std::optional<std::string_view> v) {
+    return attribute(el, "type", v);
+}
+
+int PageAutomation::pageLeft(const PageObject& el) {
+    Value v;
+    return el.invokeValue("pagePosition", {Value::str("offsetLeft")}, v) ? toInt(v.number) : 0;
+}
+
+int PageAutomation::pageTop(const PageObject& el) {
+    Value v;
+    return el.invokeValue("pagePosition", {Value::str("offsetTop")}, v) ? toInt(v.number) : 0;
+}
+
+bool PageAutomation::setValueOf(std::string_view q, std::string_view v, std::string_view tag,
+                                std::int64_t ord) {
+    PageObject el;
+    if (!findElement(q, el, tag, ord)) return false;
+    value(el, v);
+    return true;
+}
+
+std::string PageAutomation::valueOf(std::string_view q, std::string_view tag, std::int64_t ord) {
+    PageObject el;
+    return findElement(q, el, tag, ord) ? value(el) : std::string();
+}
+
+bool PageAutomation::setInnerHtmlOf(std::string_view q, std::string_view html,
+                                    std::string_view tag, std::int64_t ord) {
+    PageObject el;
+    if (!findElement(q, el, tag, ord)) return false;
+    innerHtml(el, html);
+    return true;
+}
+
+std::string PageAutomation::innerHtmlOf(std::string_view q, std::string_view tag,
+                                        std::int64_t ord) {
+    PageObject el;
+    return findElement(q, el, tag, ord) ? innerHtml(el) : std::string();
+}
+
+int PageAutomation::countMatches(std::string_view text, std::string_view tag) {
+    std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos || text.find('=', eq + 1) != std::string_view::npos) return 0;
+    auto all = tagList(tag);
+    if (!all) return 0;
+    Value n;
+    PageObject whole(all, -1);
+    if (!whole.invokeValue("countEqual",
+                           {Value::str(lowerAscii(text.substr(0, eq))),
+                            Value::str(lowerAscii(text.substr(eq + 1)))},
+                           n)) {
+        return 0;
+    }
+    return toInt(n.number);
+}
+
+bool PageAutomation::setInnerTextOf(std::string_view q, std::string_view text,
+                                    std::string_view tag, std::int64_t ord) {
+    PageObject el;
+    if (!findElement(q, el, tag, ord)) return false;
+    innerText(el, text);
+    return true;
+}
+
+std::string PageAutomation::innerTextOf(std::string_view q, std::string_view tag,
+                                        std::int64_t ord) {
+    PageObject el;
+    return findElement(q, el, tag, ord) ? innerText(el) : std::string();
+}
+
+bool PageAutomation::setChecked(std::string_view q, bool checked, std::int64_t ord) {
+    PageObject el;
+    if (!findElement(q, el, "input", ord)) return false;
+    el.set("checked", checked ? 1.0 : 0.0);
+    return true;
+}
+
+bool PageAutomation::isChecked(std::string_view q, std::int64_t ord) {
+    PageObject el;
+    return findElement(q, el, "input", ord) && el.boolean("checked");
+}
+
+bool PageAutomation::setChecked2(std::string_view q, bool c, std::int64_t o) { return setChecked(q, c, o); }
+bool PageAutomation::isChecked2(std::string_view q, std::int64_t o) { return isChecked(q, o); }
+bool PageAutomation::setChecked3(std::string_view q, bool c, std::int64_t o) { return setChecked(q, c, o); }
+bool PageAutomation::isChecked3(std::string_view q, std::int64_t o) { return isChecked(q, o); }
+
+bool PageAutomation::clickElement(std::string_view q, std::string_view tag, std::int64_t ord) {
+    PageObject el;
+    if (!findElement(q, el, tag, ord)) return false;
+    callElementMethod(el, "click");
+    return true;
+}
+
+std::string PageAutomation::inputValueOf(std::string_view q, std::int64_t o) { return valueOf(q, "input", o); }
+bool PageAutomation::setInputValueOf(std::string_view q, std::string_view v, std::int64_t o) {
+    return setValueOf(q, v, "input", o);
+}
+bool PageAutomation::setInputHtmlOf(std::string_view q, std::string_view h, std::int64_t o) {
+    return setInnerHtmlOf(q, h, "input", o);
+}
+std::string PageAutomation::inputHtmlOf(std::string_view q, std::int64_t o) { return innerHtmlOf(q, "input", o); }
+bool PageAutomation::setTextareaHtmlOf(std::string_view q, std::string_view h, std::int64_t o) {
+    return setInnerHtmlOf(q, h, "textarea", o);
+}
+std::string PageAutomation::textareaHtmlOf(std::string_view q, std::int64_t o) {
+    return innerHtmlOf(q, "textarea", o);
+}
+bool PageAutomation::setTextareaTextOf(std::string_view q, std::string_view t, std::int64_t o) {
+    return setInnerTextOf(q, t, "textarea", o);
+}
+std::string PageAutomation::textareaTextOf(std::string_view q, std::int64_t o) {
+    return innerTextOf(q, "textarea", o);
+}
+bool PageAutomation::clickButton(std::string_view q, std::int64_t o) { return clickElement(q, "button", o); }
+bool PageAutomation::clickLink(std::string_view q, std::int64_t o) { return clickElement(q, "a", o); }
+bool PageAutomation::clickImage(std::string_view q, std::int64_t o) { return clickElement(q, "img", o); }
+
+bool PageAutomation::setBodyHtml(int n, std::string_view html) {
+    auto bodies = tagList("body");
+    if (!bodies || n < 1 || static_cast<std::size_t>(n) > bodies->size()) return false;
+    return PageObject(bodies, n - 1).set("innerHTML", html);
+}
+
+std::string PageAutomation::bodyHtml(int n) {
+    auto bodies = tagList("body");
+    if (!bodies || n < 1 || static_cast<std::size_t>(n) > bodies->size()) return {};
+    return PageObject(bodies, n - 1).text("innerHTML");
+}
+
+int PageAutomation::bodyCount() { return countElements("body"); }
+
+bool PageAutomation::findSelect(std::string_view q, PageObject& el, std::int64_t o) {
+    return findElement(q, el, "select", o);
+}
+
+void PageAutomation::setSelectedIndex(const PageObject& select, int index) {
+    PageObject(select).setInt("selectedIndex", index);
+}
+
+int PageAutomation::optionCount(const PageObject& select) { return toInt(select.number("length")); }
+
+int PageAutomation::findOption(const PageObject& select, std::string_view text) {
+    PageObject options = select.object("options");
+    int n = toInt(options.number("length"));
+    for (int i = 0; i < n; ++i) {
+        if (options.callObject("item", {Value::num(i)}).text("text") == text) return i;
+    }
+    return 0;
+}
+
+PageObject PageAutomation::optionOf(const PageObject& select, std::string_view choice) {
+    // A choice written as plain decimal ("2", not "02") is a 1-based position; any other text
+    // names the option by its text.
+    int index;
+    std::string asText(choice);
+    char* end = nullptr;
+    long n = std::strtol(asText.c_str(), &end, 10);
+    if (!asText.empty() && std::to_string(n) == asText) {
+        index = static_cast<int>(n) - 1;
+    } else {
+        index = findOption(select, choice);
+    }
+    return select.object("options").callObject("item", {Value::num(index)});
+}
+
+void PageAutomation::setOptionValue(const PageObject& select, std::string_view choice,
+                                    std::string_view v) {
+    optionOf(select, choice).set("value", v);
+}
+
+void PageAutomation::setOptionText(const PageObject& select, std::string_view choice,
+                                   std::string_view text) {
+    optionOf(select, choice).set("text", text);
+}
+
+std::string PageAutomation::optionValue(const PageObject& select, std::string_view choice) {
+    return optionOf(select, choice).text("value");
+}
+
+std::string PageAutomation::optionText(const PageObject& select, std::string_view choice) {
+    return optionOf(select, choice).text("text");
+}
+
+int PageAutomation::selectedIndex(const PageObject& select) {
+    return toInt(select.number("selectedIndex"));
+}
+
+std::string PageAutomation::tableText(const PageObject& el) { return el.text("outerText"); }
+std::string PageAutomation::tableHtml(const PageObject& el) { return el.text("outerHTML"); }
+
+int PageAutomation::rowCount(const PageObject& table) {
+    return toInt(table.object("Rows").number("length"));
+}
+
+int PageAutomation::columnCount(const PageObject& table) {
+    double count = 1;
+    PageObject rows = table.object("Rows");
+    int n = toInt(rows.number("length"));
+    for (int i = 0; i < n; ++i) {
+        double cells = rows.callObject("item", {Value::num(i)}).object("Cells").number("length");
+        if (cells - count > 1e-7) count = cells;
+    }
+    return toInt(count);
+}
+
+PageObject PageAutomation::cellOf(const PageObject& table, int row, int column) {
+    PageObject r = table.object("Rows").callObject("item", {Value::num(row - 1)});
+    if (r.empty()) return {};
+    return r.object("Cells").callObject("item", {Value::num(column - 1)});
+}
+
+std::string PageAutomation::cellText(const PageObject& t, int r, int c) {
+    return cellOf(t, r, c).text("outerText");
+}
+std::string PageAutomation::cellHtml(const PageObject& t, int r, int c) {
+    return cellOf(t, r, c).text("innerHTML");
+}
+bool PageAutomation::setCellText(const PageObject& t, int r, int c, std::string_view text) {
+    return cellOf(t, r, c).set("innerText", text);
+}
+bool PageAutomation::findTable(std::string_view q, PageObject& el, std::int64_t o) {
+    return findElement(q, el, "table", o);
+}
+bool PageAutomation::setCellHtml(const PageObject& t, int r, int c, std::string_view html) {
+    return cellOf(t, r, c).set("innerHTML", html);
+}
+
+PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
+    std::vector<Value> box;
+    if (!element.invokeValues("box", {}, box) || box.size() != 4) return {};
+    double x = box[0].number, y = box[1].number, w = box[2].number, h = box[3].number;
+    // Only the part of the box that lies on the page can be rendered.
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    w = std::min(w, kMaxPictureSide);
+    h = std::min(h, kMaxPictureSide);
+    if (!(w >= 1 && h >= 1)) return {};
+    cdp::PageHost* host = element.list()->host();
+    if (!host) return {};
+    return cdp::BitmapFile::fromPng(host->capturePng(x, y, std::floor(w), std::floor(h)));
+}
+
+PageAutomation::Bytes PageAutomation::elementImageOf(std::string_view q) {
+    PageObject el;
+    if (!findElement(q, el, "*", 0)) return {};
+    return elementImage(el);
+}
+
+// ---- scripts -----------------------------------------------------------------------------------
+
+void PageAutomation::suppressDialogs() {
+    if (!hostWindow_ || document_.empty()) return;
+    for (const char* script : {"function alert(){return;}", "function confirm(){return;}",
+                               "function prompt(){return;}", "function showModalDialog(){return;}"}) {
+        hostWindow_->evaluateInPage(script, false);
+    }
+}
+
+void PageAutomation::runScript(const std::string& script, std::string_view language) {
+    if (!hostWindow_ || document_.empty()) return;
+    // The browser runs JavaScript only; a script announced as VBScript cannot run and is left.
+    if (language == "VBScript") return;
+    hostWindow_->evaluateInPage(script, false);
+}
+
+std::string PageAutomation::evaluateScript(const std::string& expression) {
+    // The value is read straight from the evaluation: no field is ever put into the page.
+    if (!hostWindow_ || document_.empty()) return {};
+    auto outcome = hostWindow_->evaluateInPage(expression, true);
+    return outcome.ok ? outcome.value.text : std::string();
+}
+
+bool PageAutomation::fireEvent(const PageObject& element, std::string_view event) {
+    Value v;
+    bool ok = element.invokeValue("fireEvent", {Value::str(std::string(event))}, v);
+    clearCache();
+    if (element.list() && element.list()->host()) element.list()->host()->touch();
+    return ok && v.flag;
+}
+
+void PageAutomation::hideScrollbars() {
+    Value ignored;
+    document_.invokeValue("hideScrollbars", {}, ignored);
+}
+
+void PageAutomation::scrollBy(double amount, int direction) {
+    const char* name = direction == 0 ? "scrollTop" : direction == 1 ? "scrollLeft" : nullptr;
+    if (!name) return;
+    PageObject root = document_.object("documentElement");
+    double now = root.number(name);
+    root.setInt(name, toInt(now + amount));
+}
+
+int PageAutomation::scrollTop(std::optional<int> position) {
+    PageObject root = document_.object("documentElement");
+    if (position) root.setInt("scrollTop", *position);
+    return toInt(root.number("scrollTop"));
+}
+
+int PageAutomation::scrollLeft(std::optional<int> position) {
+    PageObject root = document_.object("documentElement");
+    if (position) root.setInt("scrollLeft", *position);
+    return toInt(root.number("scrollLeft"));
+}
+
+std::string PageAutomation::documentText() { return document_.object("documentElement").text("innerText"); }
+std::string PageAutomation::documentHtml() { return document_.object("documentElement").text("outerHTML"); }
+std::string PageAutomation::documentTitle() { return document_.text("title"); }
+std::string PageAutomation::charset() { return document_.text("charset"); }
+
+void PageAutomation::documentSize(int& height, int& width) {
+    PageObject root = document_.object("documentElement");
+    height = std::atoi(root.text("scrollHeight").c_str());
+    width = std::atoi(root.text("scrollWidth").c_str());
+}
+
+void PageAutomation::write(std::string_view html) {
+    document_.call("write", {Value::str(std::string(html))});
+}
+
+void PageAutomation::highlightText(std::string_view text, std::string_view colour,
+                                   std::string_view background, bool bold) {
+    Value ignored;
+    document_.invokeValue("highlight",
+                          {Value::str(std::string(text)),
+                           Value::str(colour.empty() ? "ff0000" : std::string(colour)),
+                           Value::str(background.empty() ? "D6F20D" : std::string(background)),
+                           Value::boolean(bold)},
+                          ignored);
+    if (hostWindow_) hostWindow_->touch();
+}
+
+int PageAutomation::divCount() { return countElements("div"); }
+std::string PageAutomation::divText(std::string_view q, std::int64_t o) { return innerTextOf(q, "div", o); }
+std::string PageAutomation::divHtml(std::string_view q, std::int64_t o) { return innerHtmlOf(q, "div", o); }
+int PageAutomation::spanCount() { return countElements("span"); }
+std::string PageAutomation::spanText(std::string_view q, std::int64_t o) { return innerTextOf(q, "span", o); }
+std::string PageAutomation::spanHtml(std::string_view q, std::int64_t o) { return innerHtmlOf(q, "span", o); }
+int PageAutomation::linkCount() { return countElements("a"); }
+std::string PageAutomation::linkText(std::string_view q, std::int64_t o) { return innerTextOf(q, "a", o); }
+std::string PageAutomation::linkHtml(std::string_view q, std::int64_t o) { return innerHtmlOf(q, "a", o); }
+
+// ---- waits -------------------------------------------------------------------------------------
+
+bool PageAutomation::waitUntilComplete(int timeoutMs) {
+    if (document_.empty()) return false;
+    const auto start = loop_->now();
+    const auto limit = std::chrono::milliseconds(timeoutMs);
+    // Keeps its own reference: a nested tick may re-attach meanwhile.
+    PageObject document = document_;
+    while (loop_->now() - start < limit) {
+        if (document.text("readyState") == "complete") return true;
+        loop_->runFor(std::chrono::milliseconds(300));
+        if (loop_->quitRequested()) break;
+    }
+    return false;
+}
+
+bool PageAutomation::waitForText(std::string_view text, int timeoutMs) {
+    if (document_.empty()) return false;
+    const auto start = loop_->now();
+    const auto limit = std::chrono::milliseconds(timeoutMs);
+    while (loop_->now() - start < limit) {
+        ensureDocument();
+        Value found;
+        if (document_.invokeValue("documentsContain", {Value::str(std::string(text))}, found) &&
+            found.flag) {
+            return true;
+        }
+        loop_->runFor(std::chrono::milliseconds(300));
+        if (loop_->quitRequested()) break;
+    }
+    return false;
+}
+
+}  // namespace page

@@ -1,0 +1,193 @@
+#include "page/PageObject.h"
+
+#include <array>
+
+#include "page/Query.h"
+#include "page/cdp/PageHost.h"
+
+namespace page {
+
+namespace {
+
+// Properties whose value changes only with the document's content (its nodes, attributes and
+// text) or with a style sheet that arrives, all of which the page's agent reports. Their reads
+// are answered from the mirror while the page is unchanged. Everything else (form values,
+// ready state, media time, geometry, scroll positions) is always read live.
+bool mirrored(std::string_view lowerName) {
+    static constexpr std::array<std::string_view, 18> kNames = {
+        "innertext", "outertext", "textcontent", "innerhtml", "outerhtml", "classname",
+        "id",        "title",     "src",         "href",      "name",      "tagname",
+        "nodename",  "alt",       "type",        "rel",       "text",      "localname",
+    };
+    for (auto n : kNames) {
+        if (n == lowerName) return true;
+    }
+    return false;
+}
+
+// A list read whole when one of its entries misses the mirror: the player reads the same
+// property of every entry in turn (lyric lines), and one call answers them all.
+constexpr std::size_t kBatchEntries = 512;
+constexpr double kBatchCharacters = 1 << 20;
+
+}  // namespace
+
+PageObject::PageObject(std::shared_ptr<cdp::RemoteList> list, int index)
+    : list_(std::move(list)), index_(index) {}
+
+void PageObject::release() {
+    list_.reset();
+    index_ = 0;
+}
+
+bool PageObject::invokeValue(std::string_view method, const std::vector<Value>& args,
+                             Value& out) const {
+    cdp::PageHost* host = list_ ? list_->host() : nullptr;
+    if (!host) {
+        lastError_ = list_ ? "the page host is gone" : kEmptyObjectError;
+        return false;
+    }
+    auto outcome = host->invoke(list_, index_, method, args, false);
+    if (!outcome.ok) {
+        lastError_ = outcome.error;
+        return false;
+    }
+    lastError_.clear();
+    out = std::move(outcome.value);
+    return true;
+}
+
+bool PageObject::invokeValues(std::string_view method, const std::vector<Value>& args,
+                              std::vector<Value>& out) const {
+    cdp::PageHost* host = list_ ? list_->host() : nullptr;
+    if (!host) {
+        lastError_ = list_ ? "the page host is gone" : kEmptyObjectError;
+        return false;
+    }
+    auto outcome = host->invoke(list_, index_, method, args, false);
+    if (!outcome.ok) {
+        lastError_ = outcome.error;
+        return false;
+    }
+    lastError_.clear();
+    out = std::move(outcome.values);
+    return true;
+}
+
+std::shared_ptr<cdp::RemoteList> PageObject::invokeList(std::string_view method,
+                                                        const std::vector<Value>& args) const {
+    cdp::PageHost* host = list_ ? list_->host() : nullptr;
+    if (!host) {
+        lastError_ = list_ ? "the page host is gone" : kEmptyObjectError;
+        return nullptr;
+    }
+    auto outcome = host->invoke(list_, index_, method, args, true);
+    if (!outcome.ok) {
+        lastError_ = outcome.error;
+        return nullptr;
+    }
+    lastError_.clear();
+    return outcome.list;
+}
+
+std::string PageObject::text(std::string_view name) const {
+    if (!list_) {
+        lastError_ = kEmptyObjectError;
+        return {};
+    }
+    std::string lower = lowerAscii(name);
+    if (!mirrored(lower)) {
+        Value v;
+        return invokeValue("text", {Value::str(std::string(name))}, v) ? v.text : std::string();
+    }
+    const std::string key = "t:" + lower;
+    if (const Value* hit = list_->cachedValue(index_, key)) {
+        lastError_.clear();
+        return hit->text;
+    }
+    std::uint64_t readAt = list_->generation();
+    if (index_ >= 0 && list_->size() > 1 && list_->size() <= kBatchEntries) {
+        std::vector<Value> all;
+        PageObject whole(list_, -1);
+        if (whole.invokeValues("textAll", {Value::str(std::string(name)), Value::num(kBatchCharacters)},
+                               all) &&
+            all.size() == list_->size()) {
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (all[i].kind == Value::Kind::Text) list_->storeValue(static_cast<int>(i), key, all[i], readAt);
+            }
+            if (all[static_cast<std::size_t>(index_)].kind == Value::Kind::Text) {
+                lastError_.clear();
+                return all[static_cast<std::size_t>(index_)].text;
+            }
+        }
+    }
+    Value v;
+    if (!invokeValue("text", {Value::str(std::string(name))}, v)) return {};
+    list_->storeValue(index_, key, v, readAt);
+    return v.text;
+}
+
+double PageObject::number(std::string_view name) const {
+    Value v;
+    return invokeValue("number", {Value::str(std::string(name))}, v) ? v.number : 0;
+}
+
+bool PageObject::boolean(std::string_view name) const {
+    Value v;
+    return invokeValue("bool", {Value::str(std::string(name))}, v) && v.flag;
+}
+
+PageObject PageObject::object(std::string_view name) const {
+    auto list = invokeList("object", {Value::str(std::string(name))});
+    if (!list || list->size() == 0) {
+        if (list) lastError_ = "not an object: " + std::string(name);
+        return {};
+    }
+    return PageObject(list, 0);
+}
+
+bool PageObject::write(std::string_view name, Value value) {
+    Value ignored;
+    bool ok = invokeValue("set", {Value::str(std::string(name)), std::move(value)}, ignored);
+    if (list_ && list_->host()) list_->host()->touch();
+    return ok;
+}
+
+bool PageObject::set(std::string_view name, std::string_view text) {
+    return write(name, Value::str(std::string(text)));
+}
+
+bool PageObject::set(std::string_view name, double number) { return write(name, Value::num(number)); }
+
+bool PageObject::setInt(std::string_view name, std::int64_t number) {
+    return write(name, Value::num(static_cast<double>(number)));
+}
+
+bool PageObject::setBool(std::string_view name, bool flag) { return write(name, Value::boolean(flag)); }
+
+PageObject PageObject::callObject(std::string_view name, const std::vector<Value>& args) const {
+    std::vector<Value> all = {Value::str(std::string(name))};
+    all.insert(all.end(), args.begin(), args.begin() + std::min<std::size_t>(args.size(), 2));
+    auto list = invokeList("callObject", all);
+    if (list_ && list_->host()) list_->host()->touch();
+    if (!list || list->size() == 0) return {};
+    return PageObject(list, 0);
+}
+
+bool PageObject::call(std::string_view name, const std::vector<Value>& args) const {
+    std::vector<Value> all = {Value::str(std::string(name))};
+    all.insert(all.end(), args.begin(), args.begin() + std::min<std::size_t>(args.size(), 2));
+    Value v;
+    bool ok = invokeValue("call", all, v);
+    if (list_ && list_->host()) list_->host()->touch();
+    if (!ok) return false;
+    switch (v.kind) {
+        case Value::Kind::Bool: return v.flag;
+        case Value::Kind::Number: return v.number != 0;
+        case Value::Kind::Text: return !v.text.empty();
+        case Value::Kind::Null: return false;
+    }
+    return false;
+}
+
+}  // namespace page

@@ -1,0 +1,83 @@
+#include "page/cdp/BitmapFile.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <memory>
+
+namespace page::cdp {
+
+namespace {
+
+void put16(std::vector<unsigned char>& out, std::size_t at, std::uint32_t v) {
+    out[at] = v & 0xFF;
+    out[at + 1] = (v >> 8) & 0xFF;
+}
+
+void put32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+struct ObjectUnref {
+    void operator()(void* p) const {
+        if (p) g_object_unref(p);
+    }
+};
+
+}  // namespace
+
+std::vector<unsigned char> BitmapFile::fromPixels(const unsigned char* pixels, int width,
+                                                  int height, int rowStride, int channels) {
+    if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return {};
+    // Keeps the file below 4 GB, which its 32-bit sizes require.
+    if (static_cast<std::uint64_t>(width) * height > (1u << 28)) return {};
+    const std::uint32_t row = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t imageSize = row * static_cast<std::uint32_t>(height);
+    const std::uint32_t offset = 14 + 40;
+    std::vector<unsigned char> out(offset + imageSize, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, offset + imageSize);
+    put32(out, 10, offset);
+    put32(out, 14, 40);
+    put32(out, 18, static_cast<std::uint32_t>(width));
+    put32(out, 22, static_cast<std::uint32_t>(height));  // positive: rows run bottom-up
+    put16(out, 26, 1);
+    put16(out, 28, 24);
+    put32(out, 30, 0);  // BI_RGB
+    put32(out, 34, imageSize);
+    put32(out, 38, 2835);  // 72 dpi
+    put32(out, 42, 2835);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* src = pixels + static_cast<std::size_t>(y) * rowStride;
+        unsigned char* dst = out.data() + offset + static_cast<std::size_t>(height - 1 - y) * row;
+        for (int x = 0; x < width; ++x, src += channels, dst += 3) {
+            unsigned r = src[0], g = src[1], b = src[2];
+            if (channels == 4) {
+                unsigned a = src[3];
+                r = (r * a + 255 * (255 - a) + 127) / 255;
+                g = (g * a + 255 * (255 - a) + 127) / 255;
+                b = (b * a + 255 * (255 - a) + 127) / 255;
+            }
+            dst[0] = static_cast<unsigned char>(b);
+            dst[1] = static_cast<unsigned char>(g);
+            dst[2] = static_cast<unsigned char>(r);
+        }
+    }
+    return out;
+}
+
+std::vector<unsigned char> BitmapFile::fromPng(const std::vector<unsigned char>& png) {
+    if (png.size() < 8) return {};
+    std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+    if (!loader) return {};
+    bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
+    bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+    if (!written || !closed) return {};
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
+    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) return {};
+    return fromPixels(gdk_pixbuf_read_pixels(pixbuf), gdk_pixbuf_get_width(pixbuf),
+                      gdk_pixbuf_get_height(pixbuf), gdk_pixbuf_get_rowstride(pixbuf),
+                      gdk_pixbuf_get_n_channels(pixbuf));
+}
+
+}  // namespace page::cdp

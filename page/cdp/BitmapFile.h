@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace page::cdp {
+
+// The browser gives pictures of the page as PNG; the player's element pictures are BMP files
+// (file header, information header, pixel rows), as the picture code of the player expects.
+class BitmapFile {
+public:
+    // A 24-bit bottom-up BMP of the picture, or empty bytes when the PNG cannot be decoded.
+    // Transparent pixels are laid over white, as the page shows them.
+    static std::vector<unsigned char> fromPng(const std::vector<unsigned char>& png);
+    // A 24-bit BMP from rows of RGB or RGBA bytes.
+    static std::vector<unsigned char> fromPixels(const unsigned char* pixels, int width, int height,
+                                                 int rowStride, int channels);
+};
+
+}  // namespace page::cdp

@@ -1,0 +1,657 @@
+#include "page/cdp/PageHost.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "page/cdp/PageAgent.h"
+#include "page/cdp/PipeTransport.h"
+
+namespace page::cdp {
+
+namespace {
+
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// The first answers of a freshly started browser take a while on a loaded machine.
+constexpr std::chrono::milliseconds kStartTimeout{15000};
+// Requests that never report their end must not keep the page busy for ever.
+constexpr std::chrono::seconds kRequestForgetAfter{30};
+
+Json toJson(const Value& v) {
+    switch (v.kind) {
+        case Value::Kind::Bool: return v.flag;
+        case Value::Kind::Number: return std::isfinite(v.number) ? Json(v.number) : Json(0);
+        case Value::Kind::Text: return v.text;
+        case Value::Kind::Null: break;
+    }
+    return nullptr;
+}
+
+Value fromJson(const Json& j) {
+    if (j.is_boolean()) return Value::boolean(j.get<bool>());
+    if (j.is_number()) return Value::num(j.get<double>());
+    if (j.is_string()) return Value::str(j.get<std::string>());
+    return Value();
+}
+
+std::vector<unsigned char> decodeBase64(const std::string& text) {
+    static const auto table = [] {
+        std::array<int, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = i;
+        return t;
+    }();
+    std::vector<unsigned char> out;
+    out.reserve(text.size() / 4 * 3);
+    unsigned bits = 0;
+    int count = 0;
+    for (unsigned char c : text) {
+        int v = table[c];
+        if (v < 0) continue;  // padding and line breaks
+        bits = (bits << 6) | static_cast<unsigned>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<unsigned char>((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// V8 describes an array as "Array(n)".
+std::size_t arrayLength(const Json& remoteObject) {
+    std::string d = remoteObject.value("description", std::string());
+    auto open = d.find('(');
+    if (open == std::string::npos) return 0;
+    return static_cast<std::size_t>(std::strtoull(d.c_str() + open + 1, nullptr, 10));
+}
+
+std::string exceptionText(const Json& details) {
+    if (details.contains("exception") && details["exception"].contains("description") &&
+        details["exception"]["description"].is_string()) {
+        std::string d = details["exception"]["description"].get<std::string>();
+        return d.substr(0, d.find('\n'));
+    }
+    return details.value("text", std::string("script error"));
+}
+
+}  // namespace
+
+PageHost::PageHost(platform::EventLoop& loop, Options options)
+    : loop_(loop), options_(std::move(options)) {}
+
+PageHost::~PageHost() {
+    alive_.reset();
+    stop();
+}
+
+bool PageHost::ready() const {
+    return state_ == State::Ready && connection_ && !connection_->closed();
+}
+
+std::uint64_t PageHost::roundTrips() const {
+    return roundTripsBefore_ + (connection_ ? connection_->roundTrips() : 0);
+}
+
+Reply PageHost::call(const std::string& method, Json params, std::chrono::milliseconds timeout) {
+    if (!connection_) return Reply::failure(method + ": no browser");
+    return connection_->call(method, std::move(params), sessionId_, timeout);
+}
+
+Reply PageHost::rawCall(const std::string& method, const Json& params) {
+    return call(method, params, options_.callTimeout);
+}
+
+bool PageHost::start() {
+    if (ready()) return true;
+    stop();
+    if (!launch()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void PageHost::stop() {
+    if (recoveryTimer_) loop_.killTimer(recoveryTimer_);
+    recoveryTimer_ = 0;
+    state_ = State::Stopped;
+    if (connection_) roundTripsBefore_ += connection_->roundTrips();
+    connection_.reset();
+    if (process_) process_->stop();
+    process_.reset();
+    liveContexts_.clear();
+    agentContext_ = pageContext_ = 0;
+    loadingFrames_.clear();
+    pendingRequests_.clear();
+    ++incarnation_;
+    ++generation_;
+}
+
+bool PageHost::launch() {
+    error_.clear();
+    process_ = std::make_unique<BrowserProcess>();
+    if (!process_->start(options_.browser)) {
+        error_ = process_->error();
+        return false;
+    }
+    int writeFd = process_->takeWriteFd();
+    int readFd = process_->takeReadFd();
+    connection_ =
+        std::make_unique<Connection>(loop_, std::make_unique<PipeTransport>(loop_, writeFd, readFd));
+    std::weak_ptr<bool> alive = alive_;
+    connection_->setEventHandler(
+        [this, alive](const std::string& method, const Json& params, const std::string& session) {
+            if (!alive.expired()) onEvent(method, params, session);
+        });
+    browserGone_ = false;
+    if (!attachPage()) {
+        if (error_.empty()) error_ = "the browser did not open its page";
+        return false;
+    }
+    return true;
+}
+
+bool PageHost::attachPage() {
+    sessionId_.clear();
+    Reply targets = connection_->call("Target.getTargets", Json::object(), "", kStartTimeout);
+    if (!targets.ok) {
+        error_ = "the browser does not answer: " + targets.error;
+        return false;
+    }
+    targetId_.clear();
+    for (const auto& info : targets.result.value("targetInfos", Json::array())) {
+        if (info.value("type", "") == "page") {
+            targetId_ = info.value("targetId", "");
+            break;
+        }
+    }
+    if (targetId_.empty()) {
+        Reply created = connection_->call("Target.createTarget", {{"url", "about:blank"}}, "",
+                                          kStartTimeout);
+        if (!created.ok) {
+            error_ = "the browser cannot open a page: " + created.error;
+            return false;
+        }
+        targetId_ = created.result.value("targetId", "");
+    }
+    Reply attached = connection_->call("Target.attachToTarget",
+                                       {{"targetId", targetId_}, {"flatten", true}}, "",
+                                       kStartTimeout);
+    if (!attached.ok) {
+        error_ = "cannot attach to the browser's page: " + attached.error;
+        return false;
+    }
+    sessionId_ = attached.result.value("sessionId", "");
+
+    const std::vector<std::pair<std::string, Json>> setup = {
+        {"Runtime.addBinding", {{"name", kAgentBinding}, {"executionContextName", kAgentWorld}}},
+        {"Page.enable", Json::object()},
+        {"Page.addScriptToEvaluateOnNewDocument",
+         {{"source", pageAgentSource()}, {"worldName", kAgentWorld}, {"runImmediately", true}}},
+        // Only to know when pictures and style sheets are on their way; no bodies are kept.
+        {"Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}}},
+        {"Runtime.enable", Json::object()},
+        {"Emulation.setDeviceMetricsOverride",
+         {{"width", options_.viewportWidth},
+          {"height", options_.viewportHeight},
+          {"deviceScaleFactor", 1},
+          {"mobile", false}}},
+    };
+    for (const auto& [method, params] : setup) {
+        Reply r = connection_->call(method, params, sessionId_, kStartTimeout);
+        if (!r.ok) {
+            error_ = "cannot prepare the browser's page: " + r.error;
+            return false;
+        }
+    }
+    state_ = State::Ready;
+    ++incarnation_;
+    ++generation_;
+    return true;
+}
+
+bool PageHost::navigate(const std::string& address) {
+    lastAddress_ = address;
+    if (!ready()) return false;
+    Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
+    if (r.ok && r.result.contains("frameId")) {
+        // The page counts as loading from now on, before the browser's own notice arrives.
+        loadingFrames_.insert(targetId_);
+    }
+    ++generation_;
+    return r.ok;
+}
+
+bool PageHost::busy() const {
+    if (state_ == State::Recovering) return true;
+    if (!loadingFrames_.empty()) return true;
+    auto now = loop_.now();
+    return std::any_of(pendingRequests_.begin(), pendingRequests_.end(),
+                       [&](const auto& r) { return now - r.second < kRequestForgetAfter; });
+}
+
+std::uint64_t PageHost::pageGeneration() {
+    if (connection_) connection_->pump();
+    return generation_;
+}
+
+void PageHost::onEvent(const std::string& method, const Json& params,
+                       const std::string& sessionId) {
+    if (method == "Connection.closed") {
+        onPageGone("the browser closed its pipe", true);
+        return;
+    }
+    if (sessionId.empty()) {
+        if (method == "Target.detachedFromTarget" &&
+            params.value("sessionId", std::string()) == sessionId_) {
+            onPageGone("the page was closed", true);
+        } else if (method == "Target.targetCrashed" &&
+                   params.value("targetId", std::string()) == targetId_) {
+            onPageGone("the page crashed", false);
+        }
+        return;
+    }
+    if (sessionId != sessionId_) return;
+
+    if (method == "Runtime.bindingCalled") {
+        ++generation_;
+    } else if (method == "Runtime.executionContextCreated") {
+        const Json& ctx = params.value("context", Json::object());
+        int id = ctx.value("id", 0);
+        liveContexts_.insert(id);
+        const Json& aux = ctx.value("auxData", Json::object());
+        if (aux.value("frameId", std::string()) == targetId_) {
+            if (ctx.value("name", std::string()) == kAgentWorld) agentContext_ = id;
+            if (aux.value("isDefault", false)) pageContext_ = id;
+        }
+        ++generation_;
+    } else if (method == "Runtime.executionContextDestroyed") {
+        int id = params.value("executionContextId", 0);
+        liveContexts_.erase(id);
+        if (id == agentContext_) agentContext_ = 0;
+        if (id == pageContext_) pageContext_ = 0;
+        ++generation_;
+    } else if (method == "Runtime.executionContextsCleared") {
+        liveContexts_.clear();
+        agentContext_ = pageContext_ = 0;
+        ++generation_;
+    } else if (method == "Page.frameStartedLoading") {
+        loadingFrames_.insert(params.value("frameId", std::string()));
+    } else if (method == "Page.frameStoppedLoading" || method == "Page.frameDetached") {
+        loadingFrames_.erase(params.value("frameId", std::string()));
+        ++generation_;
+    } else if (method == "Page.javascriptDialogOpening") {
+        // No page may block the player: every dialog is dismissed at once. Leaving the page is
+        // allowed, so that a page cannot keep the player from navigating.
+        bool leave = params.value("type", std::string()) == "beforeunload";
+        connection_->send("Page.handleJavaScriptDialog", {{"accept", leave}}, sessionId_);
+    } else if (method == "Network.requestWillBeSent") {
+        static const std::set<std::string> kLoadingTypes = {"Document", "Stylesheet", "Image",
+                                                            "Script", "Font"};
+        if (kLoadingTypes.count(params.value("type", std::string()))) {
+            pendingRequests_[params.value("requestId", std::string())] = loop_.now();
+        }
+    } else if (method == "Network.loadingFinished" || method == "Network.loadingFailed") {
+        pendingRequests_.erase(params.value("requestId", std::string()));
+    } else if (method == "Inspector.targetCrashed") {
+        onPageGone("the page crashed", false);
+    } else if (method == "Inspector.detached") {
+        onPageGone("the page was detached", true);
+    }
+}
+
+void PageHost::onPageGone(const std::string& why, bool browserGone) {
+    if (state_ == State::Stopped) return;
+    if (state_ == State::Ready) ++crashes_;
+    ++incarnation_;
+    ++generation_;
+    liveContexts_.clear();
+    agentContext_ = pageContext_ = 0;
+    loadingFrames_.clear();
+    pendingRequests_.clear();
+    browserGone_ = browserGone_ || browserGone;
+    error_ = why;
+    // A dead page never answers: its callers are told at once instead of at their time-outs.
+    if (connection_) connection_->failSession(sessionId_, why);
+    state_ = State::Recovering;
+    scheduleRecovery(0ms);
+}
+
+void PageHost::scheduleRecovery(std::chrono::milliseconds delay) {
+    if (recoveryTimer_) return;
+    std::weak_ptr<bool> alive = alive_;
+    recoveryTimer_ = loop_.addTimer(std::max(delay, 1ms), [this, alive] {
+        if (alive.expired()) return;
+        loop_.killTimer(recoveryTimer_);
+        recoveryTimer_ = 0;
+        recover();
+    });
+}
+
+void PageHost::recover() {
+    if (state_ != State::Recovering) return;
+    if (recovering_) {
+        // A crash noticed while recovering: the running attempt finishes first.
+        scheduleRecovery(100ms);
+        return;
+    }
+    recovering_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    const std::string address = lastAddress_.empty() ? "about:blank" : lastAddress_;
+    bool ok = false;
+    if (!browserGone_ && connection_ && !connection_->closed()) {
+        // The renderer died but the browser lives: loading the page again brings a new one.
+        Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
+        if (alive.expired()) return;
+        ok = r.ok;
+        if (ok) {
+            loadingFrames_.insert(targetId_);
+            state_ = State::Ready;
+        }
+    }
+    if (!ok) {
+        if (connection_) roundTripsBefore_ += connection_->roundTrips();
+        connection_.reset();
+        if (process_) process_->stop();
+        process_.reset();
+        ok = launch();
+        if (alive.expired()) return;
+        if (ok) {
+            Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
+            if (alive.expired()) return;
+            if (r.ok) loadingFrames_.insert(targetId_);
+        }
+    }
+    recovering_ = false;
+    if (ok && state_ == State::Ready) {
+        ++recoveries_;
+        failedRecoveries_ = 0;
+        error_.clear();
+    } else {
+        // A browser that cannot start (or keeps dying) is tried again less and less often.
+        state_ = State::Recovering;
+        ++failedRecoveries_;
+        auto delay = std::min<std::chrono::milliseconds>(30s, 500ms * (1 << std::min(failedRecoveries_, 6)));
+        scheduleRecovery(delay);
+    }
+}
+
+bool PageHost::alive(const RemoteList& list) const {
+    return list.incarnation_ == incarnation_ && state_ == State::Ready &&
+           liveContexts_.count(list.contextId_) != 0;
+}
+
+std::shared_ptr<RemoteList> PageHost::document() {
+    if (!document_) {
+        document_.reset(new RemoteList());
+        document_->host_ = this;
+        document_->hostAlive_ = alive_;
+        document_->tracksTopDocument_ = true;
+    }
+    if (ready() && !alive(*document_)) resolveDocument(*document_);
+    return document_;
+}
+
+bool PageHost::resolveDocument(RemoteList& list) {
+    if (!ready()) return false;
+    if (!agentContext_) {
+        // A document made before the agent was installed has no world of the player yet.
+        Reply world = call("Page.createIsolatedWorld",
+                           {{"frameId", targetId_}, {"worldName", kAgentWorld}},
+                           options_.callTimeout);
+        if (!world.ok) return false;
+        int id = world.result.value("executionContextId", 0);
+        if (!id) return false;
+        liveContexts_.insert(id);
+        agentContext_ = id;
+    }
+    int context = agentContext_;
+    std::uint64_t incarnation = incarnation_;
+    Reply r = call("Runtime.evaluate",
+                   {{"expression", std::string(pageAgentSource()) + "\n;[document]"},
+                    {"contextId", context},
+                    {"silent", true}},
+                   options_.callTimeout);
+    if (!r.ok || r.result.contains("exceptionDetails")) return false;
+    const Json& obj = r.result.value("result", Json::object());
+    if (!obj.contains("objectId") || incarnation != incarnation_) return false;
+    release(list);
+    list.objectId_ = obj["objectId"].get<std::string>();
+    list.contextId_ = context;
+    list.incarnation_ = incarnation_;
+    list.length_ = 1;
+    list.forget();
+    return true;
+}
+
+std::shared_ptr<RemoteList> PageHost::adopt(const Json& remoteObject, int contextId) {
+    std::shared_ptr<RemoteList> list(new RemoteList());
+    list->host_ = this;
+    list->hostAlive_ = alive_;
+    list->objectId_ = remoteObject.value("objectId", std::string());
+    list->contextId_ = contextId;
+    list->incarnation_ = incarnation_;
+    list->length_ = arrayLength(remoteObject);
+    return list;
+}
+
+void PageHost::release(const RemoteList& list) {
+    if (list.objectId_.empty() || !connection_ || !alive(list)) return;
+    // Fire and forget: the answer does not matter, and an object already gone is no error.
+    connection_->send("Runtime.releaseObject", {{"objectId", list.objectId_}}, sessionId_);
+}
+
+PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int index,
+                                   std::string_view method, const std::vector<Value>& args,
+                                   bool wantList) {
+    Outcome out;
+    if (!list) {
+        out.error = "对象为空";
+        return out;
+    }
+    if (!ready()) {
+        out.error = error_.empty() ? "the page is not ready" : error_;
+        return out;
+    }
+    if (!alive(*list) && !(list->tracksTopDocument_ && resolveDocument(*list))) {
+        out.error = "the page object is gone";
+        return out;
+    }
+    Json arguments = Json::array({Json{{"value", index}}, Json{{"value", method}}});
+    for (const auto& a : args) arguments.push_back(Json{{"value", toJson(a)}});
+    int context = list->contextId_;
+    Reply r = call("Runtime.callFunctionOn",
+                   {{"functionDeclaration", agentInvokeFunction()},
+                    {"objectId", list->objectId_},
+                    {"arguments", std::move(arguments)},
+                    {"returnByValue", !wantList},
+                    {"silent", true}},
+                   options_.callTimeout);
+    if (!r.ok) {
+        out.error = r.error;
+        return out;
+    }
+    if (r.result.contains("exceptionDetails")) {
+        out.error = exceptionText(r.result["exceptionDetails"]);
+        return out;
+    }
+    const Json& result = r.result.value("result", Json::object());
+    if (wantList) {
+        if (result.value("subtype", std::string()) != "array" || !result.contains("objectId")) {
+            out.error = "not found";
+            if (result.contains("objectId")) {
+                connection_->send("Runtime.releaseObject", {{"objectId", result["objectId"]}},
+                                  sessionId_);
+            }
+            return out;
+        }
+        out.list = adopt(result, context);
+        out.ok = true;
+        return out;
+    }
+    const Json& value = result.value("value", Json());
+    if (!value.is_object()) {
+        out.error = "unexpected answer";
+        return out;
+    }
+    if (value.contains("e")) {
+        out.error = value["e"].is_string() ? value["e"].get<std::string>() : "error";
+        return out;
+    }
+    const Json& v = value.value("v", Json());
+    if (v.is_array()) {
+        out.values.reserve(v.size());
+        for (const auto& item : v) out.values.push_back(fromJson(item));
+    } else {
+        out.value = fromJson(v);
+    }
+    out.ok = true;
+    return out;
+}
+
+PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantText) {
+    Outcome out;
+    if (!ready()) {
+        out.error = error_.empty() ? "the page is not ready" : error_;
+        return out;
+    }
+    Json params = {{"expression", script}, {"silent", true}, {"returnByValue", false}};
+    if (pageContext_) params["contextId"] = pageContext_;
+    Reply r = call("Runtime.evaluate", std::move(params), options_.callTimeout);
+    touch();
+    if (!r.ok) {
+        out.error = r.error;
+        return out;
+    }
+    if (r.result.contains("exceptionDetails")) {
+        out.error = exceptionText(r.result["exceptionDetails"]);
+        return out;
+    }
+    const Json& obj = r.result.value("result", Json::object());
+    std::string type = obj.value("type", std::string());
+    out.ok = true;
+    if (obj.contains("objectId")) {
+        if (wantText) {
+            // Objects read as the page itself would write them into a text.
+            Reply text = call("Runtime.callFunctionOn",
+                              {{"functionDeclaration",
+                                "function() { try { return String(this); } catch (e) { return ''; } }"},
+                               {"objectId", obj["objectId"]},
+                               {"returnByValue", true},
+                               {"silent", true}},
+                              options_.callTimeout);
+            if (text.ok) out.value = fromJson(text.result.value("result", Json::object()).value("value", Json()));
+        }
+        if (connection_) {
+            connection_->send("Runtime.releaseObject", {{"objectId", obj["objectId"]}}, sessionId_);
+        }
+        if (obj.value("subtype", std::string()) == "null") out.value = Value::str("");
+        return out;
+    }
+    if (!wantText) return out;
+    if (type == "string") {
+        out.value = Value::str(obj.value("value", std::string()));
+    } else if (type == "undefined") {
+        out.value = Value::str("undefined");
+    } else if (obj.contains("unserializableValue")) {
+        std::string u = obj["unserializableValue"].get<std::string>();
+        if (u == "-0") u = "0";
+        if (!u.empty() && u.back() == 'n') u.pop_back();  // a BigInt
+        out.value = Value::str(u);
+    } else if (type == "number" || type == "boolean") {
+        out.value = Value::str(obj.value("description", std::string()));
+    } else if (obj.value("subtype", std::string()) == "null") {
+        out.value = Value::str("");
+    } else {
+        out.value = Value::str(obj.value("description", std::string()));
+    }
+    return out;
+}
+
+std::vector<unsigned char> PageHost::capturePng(double x, double y, double width, double height) {
+    if (!ready() || !(width >= 1) || !(height >= 1)) return {};
+    Reply r = call("Page.captureScreenshot",
+                   {{"format", "png"},
+                    {"clip", {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}},
+                    {"captureBeyondViewport", true},
+                    {"fromSurface", true}},
+                   options_.screenshotTimeout);
+    if (!r.ok || !r.result.contains("data") || !r.result["data"].is_string()) return {};
+    return decodeBase64(r.result["data"].get<std::string>());
+}
+
+// ---- RemoteList -------------------------------------------------------------------------------
+
+RemoteList::~RemoteList() {
+    if (!hostAlive_.expired() && host_) host_->release(*this);
+}
+
+std::uint64_t RemoteList::generation() {
+    if (hostAlive_.expired() || !host_) return 0;
+    return host_->pageGeneration();
+}
+
+bool RemoteList::cacheFresh() {
+    if (hostAlive_.expired() || !host_) return false;
+    std::uint64_t now = host_->pageGeneration();
+    if (now != cacheGeneration_) {
+        forget();
+        cacheGeneration_ = now;
+    }
+    return host_->alive(*this);
+}
+
+bool RemoteList::storable(std::uint64_t readAt) {
+    // A change reported while the value was on its way makes the value suspect: it is used once
+    // and not kept.
+    if (hostAlive_.expired() || !host_ || readAt == 0 || host_->generation_ != readAt) return false;
+    if (cacheGeneration_ != readAt) {
+        forget();
+        cacheGeneration_ = readAt;
+    }
+    return true;
+}
+
+std::unordered_map<std::string, Value>& RemoteList::slot(int index) {
+    std::size_t i = static_cast<std::size_t>(index + 1);
+    if (values_.size() <= i) values_.resize(i + 1);
+    return values_[i];
+}
+
+const Value* RemoteList::cachedValue(int index, const std::string& key) {
+    if (!cacheFresh() || index + 1 < 0 || static_cast<std::size_t>(index + 1) >= values_.size()) {
+        return nullptr;
+    }
+    const auto& s = values_[static_cast<std::size_t>(index + 1)];
+    auto it = s.find(key);
+    return it == s.end() ? nullptr : &it->second;
+}
+
+void RemoteList::storeValue(int index, const std::string& key, Value value, std::uint64_t readAt) {
+    if (index < -1 || !storable(readAt)) return;
+    slot(index)[key] = std::move(value);
+}
+
+std::shared_ptr<RemoteList> RemoteList::cachedList(int index, const std::string& key) {
+    if (!cacheFresh()) return nullptr;
+    auto it = lists_.find(std::to_string(index) + '\n' + key);
+    return it == lists_.end() ? nullptr : it->second;
+}
+
+void RemoteList::storeList(int index, const std::string& key, std::shared_ptr<RemoteList> list,
+                           std::uint64_t readAt) {
+    if (!storable(readAt)) return;
+    lists_[std::to_string(index) + '\n' + key] = std::move(list);
+}
+
+void RemoteList::forget() {
+    values_.clear();
+    lists_.clear();
+}
+
+}  // namespace page::cdp

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "page/cdp/BrowserProcess.h"
+#include "page/cdp/Connection.h"
+#include "page/cdp/RemoteList.h"
+#include "page/cdp/Value.h"
+#include "platform/EventLoop.h"
+
+namespace page::cdp {
+
+// The page host: one headless browser, one page in it, and the player's view of that page.
+//
+// It starts the browser, attaches to its page with a flattened session, keeps track of the
+// page's execution contexts, its loading state, its dialogs (always dismissed) and its health.
+// When the page's renderer dies it loads the last address again; when the browser dies (the pipe
+// closes) it starts a new one and does the same. Meanwhile every call fails at once, so the
+// player's page operations give their empty results instead of waiting.
+//
+// All calls are synchronous for their caller and wait in a nested run of the event loop, never
+// longer than the call time-out.
+class PageHost {
+public:
+    struct Options {
+        BrowserProcess::Options browser;
+        // A desktop-sized viewport: a page laid out in a tiny one would give blank pictures.
+        int viewportWidth = 1280;
+        int viewportHeight = 800;
+        std::chrono::milliseconds callTimeout{2000};
+        // The longest wait for a picture of the page.
+        std::chrono::milliseconds screenshotTimeout{10000};
+    };
+
+    // What an agent call produced: a value, or a list that now lives in the page.
+    struct Outcome {
+        bool ok = false;
+        Value value;
+        std::shared_ptr<RemoteList> list;
+        // For agent methods that read one property of every entry.
+        std::vector<Value> values;
+        std::string error;
+    };
+
+    PageHost(platform::EventLoop& loop, Options options);
+    explicit PageHost(platform::EventLoop& loop) : PageHost(loop, Options()) {}
+    ~PageHost();
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    // Starts the browser and attaches to its page. False with error() set when that fails
+    // (a missing browser, for example); a later start() may try again.
+    bool start();
+    void stop();
+    // A page session that is attached and not known to be dead.
+    bool ready() const;
+    const std::string& error() const { return error_; }
+
+    // Loads the address in the page and remembers it for recovery. True when the browser
+    // accepted the navigation (a failed load still shows an error page and counts).
+    bool navigate(const std::string& address);
+    const std::string& lastAddress() const { return lastAddress_; }
+    // The page is still loading: a frame loads or a document, style sheet, script, font or
+    // picture is on its way.
+    bool busy() const;
+
+    // Bumped whenever what the page shows may have changed: a change the page's agent reported,
+    // a navigation, a crash. Pumps the pipe first, so that a change already reported counts.
+    std::uint64_t pageGeneration();
+    // Marks the page as changed (after the player itself wrote to it or called into it).
+    void touch() { ++generation_; }
+    // Bumped when the page's objects are all gone (a crash, a new browser).
+    std::uint64_t incarnation() const { return incarnation_; }
+
+    // The one-entry list holding the current top-level document in the player's world; it
+    // follows navigations and restarts.
+    std::shared_ptr<RemoteList> document();
+    // Whether the list's objects still exist (their page has not navigated away or crashed).
+    bool alive(const RemoteList& list) const;
+
+    // Runs an agent method on entry `index` of the list (-1: the list itself) and returns its
+    // value, or, for `wantList`, the array it returns as a new remote list.
+    Outcome invoke(const std::shared_ptr<RemoteList>& list, int index, std::string_view method,
+                   const std::vector<Value>& args, bool wantList);
+    // Runs the caller's script in the page's own world, as the page's scripts run; returns its
+    // value as text ("" when it throws or does not compile).
+    Outcome evaluateInPage(const std::string& script, bool wantText);
+    // A PNG picture of a rectangle of the page in page coordinates (CSS pixels).
+    std::vector<unsigned char> capturePng(double x, double y, double width, double height);
+
+    // Protocol round trips so far (commands sent); benchmarks and tests read it.
+    std::uint64_t roundTrips() const;
+    // Crashes noticed and recoveries completed, for tests.
+    int crashes() const { return crashes_; }
+    int recoveries() const { return recoveries_; }
+    pid_t browserPid() const { return process_ ? process_->pid() : -1; }
+    // Sends a raw command to the page session and waits for the answer; for tests that need to
+    // reach the browser directly.
+    Reply rawCall(const std::string& method, const nlohmann::json& params = nlohmann::json::object());
+
+private:
+    friend class RemoteList;
+    enum class State { Stopped, Ready, Recovering };
+
+    bool launch();
+    bool attachPage();
+    void onEvent(const std::string& method, const nlohmann::json& params,
+                 const std::string& sessionId);
+    void onPageGone(const std::string& why, bool browserGone);
+    void scheduleRecovery(std::chrono::milliseconds delay);
+    void recover();
+    bool resolveDocument(RemoteList& list);
+    std::shared_ptr<RemoteList> adopt(const nlohmann::json& remoteObject, int contextId);
+    void release(const RemoteList& list);
+    Reply call(const std::string& method, nlohmann::json params,
+               std::chrono::milliseconds timeout);
+
+    platform::EventLoop& loop_;
+    Options options_;
+    std::unique_ptr<BrowserProcess> process_;
+    std::unique_ptr<Connection> connection_;
+    State state_ = State::Stopped;
+    std::string error_;
+    std::string targetId_;
+    std::string sessionId_;
+    std::string lastAddress_;
+
+    std::set<int> liveContexts_;
+    int agentContext_ = 0;
+    int pageContext_ = 0;
+    std::set<std::string> loadingFrames_;
+    std::map<std::string, platform::EventLoop::TimePoint> pendingRequests_;
+
+    std::uint64_t generation_ = 1;
+    std::uint64_t incarnation_ = 1;
+    std::uint64_t roundTripsBefore_ = 0;
+    int crashes_ = 0;
+    int recoveries_ = 0;
+    bool browserGone_ = false;
+    bool recovering_ = false;
+    int failedRecoveries_ = 0;
+    platform::EventLoop::TimerId recoveryTimer_ = 0;
+    std::shared_ptr<RemoteList> document_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace page::cdp
