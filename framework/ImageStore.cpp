@@ -1,0 +1,55 @@
+#include "framework/ImageStore.h"
+
+#include <algorithm>
+
+namespace framework {
+
+const drawing::Image* ImageStore::loadImage(std::span<const std::uint8_t> bytes,
+                                            const std::string& name) {
+    auto entry = std::make_unique<Entry>();
+    // A stream that cannot be made (no memory) leaves the entry with a null image, as undecodable
+    // bytes do.
+    if (entry->stream.createFromBytes(bytes)) entry->image = drawing::Image::decode(entry->stream);
+    entry->name = name;
+    entries_.push_back(std::move(entry));
+    return &entries_.back()->image;
+}
+
+void ImageStore::releaseImage(const drawing::Image* image) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [image](const auto& e) { return &e->image == image; });
+    if (it != entries_.end()) entries_.erase(it);
+}
+
+void ImageStore::releaseImageNamed(const std::string& name) {
+    if (name.empty()) return;
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&name](const auto& e) { return e->name == name; });
+    if (it != entries_.end()) entries_.erase(it);
+}
+
+void ImageStore::releaseAll() { entries_.clear(); }
+
+std::vector<std::uint8_t> ImageStore::bytesOfImage(const drawing::Image* image) const {
+    for (const auto& e : entries_) {
+        if (&e->image == image) return e->stream.bytes();
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> ImageStore::bytesNamed(const std::string& name) const {
+    for (const auto& e : entries_) {
+        if (e->name == name) return e->stream.bytes();
+    }
+    return {};
+}
+
+const drawing::Image* ImageStore::imageNamed(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (const auto& e : entries_) {
+        if (e->name == name) return &e->image;
+    }
+    return nullptr;
+}
+
+}  // namespace framework

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "drawing/Image.h"
+#include "drawing/MemoryStream.h"
+
+namespace framework {
+
+// Pictures decoded from bytes in memory, kept with the bytes they came from and an optional name,
+// and released together. Controls only borrow the images: a pointer stays valid until the image
+// is released through the store (or the store goes).
+//
+// Lookups distinguish three answers: nullptr (the "-1" of a missing or empty name), an image
+// whose isNull() is true (the entry of bytes that did not decode), and a real image.
+// User-interface thread only.
+class ImageStore {
+public:
+    ImageStore() = default;
+    ~ImageStore() { releaseAll(); }
+    ImageStore(const ImageStore&) = delete;
+    ImageStore& operator=(const ImageStore&) = delete;
+
+    // Keeps a copy of the bytes, decodes an image from them and appends the entry, also when
+    // decoding failed (the entry's image is then null). Never answers nullptr.
+    const drawing::Image* loadImage(std::span<const std::uint8_t> bytes,
+                                    const std::string& name = {});
+    // Removes the first entry with the image; an image the store does not hold does nothing.
+    void releaseImage(const drawing::Image* image);
+    // Removes the first entry with the name; an empty name does nothing.
+    void releaseImageNamed(const std::string& name);
+    void releaseAll();
+
+    // The bytes of the first entry with the image or the name; empty when there is none.
+    std::vector<std::uint8_t> bytesOfImage(const drawing::Image* image) const;
+    std::vector<std::uint8_t> bytesNamed(const std::string& name) const;
+    // The image of the first entry with the name; nullptr when there is none or the name is
+    // empty.
+    const drawing::Image* imageNamed(const std::string& name) const;
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        drawing::MemoryStream stream;
+        drawing::Image image;
+        std::string name;
+    };
+
+    // Entries live on the heap so that the images handed out do not move when others come and go.
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+}  // namespace framework

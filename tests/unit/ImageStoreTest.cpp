@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "drawing/Image.h"
+#include "drawing/ImageFormat.h"
+#include "framework/ImageStore.h"
+
+using framework::ImageStore;
+
+namespace {
+
+// PNG bytes of a small picture of one colour.
+std::vector<std::uint8_t> pngOf(int w, int h, std::uint32_t color) {
+    drawing::Bitmap bitmap(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) bitmap.setPixel(x, y, color);
+    }
+    return drawing::Image::fromBitmap(std::move(bitmap)).encode(drawing::ImageFormat::Png);
+}
+
+const std::vector<std::uint8_t> kNotAPicture{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'g'};
+
+}  // namespace
+
+TEST(ImageStore, LoadsDecodesAndKeepsTheBytes) {
+    ImageStore store;
+    const auto bytes = pngOf(4, 3, 0xFF112233);
+    ASSERT_FALSE(bytes.empty());
+    const drawing::Image* image = store.loadImage(bytes, "cover");
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->isNull());
+    EXPECT_EQ(image->width(), 4);
+    EXPECT_EQ(image->rawFormat(), drawing::ImageFormat::Png);
+    EXPECT_EQ(store.imageNamed("cover"), image);
+    EXPECT_EQ(store.bytesOfImage(image), bytes);
+    EXPECT_EQ(store.bytesNamed("cover"), bytes);
+}
+
+TEST(ImageStore, FirstMatchWinsAndReleasesTakeTheFirstEntry) {
+    ImageStore store;
+    const auto red = pngOf(2, 2, 0xFFFF0000);
+    const auto blue = pngOf(3, 3, 0xFF0000FF);
+    const drawing::Image* first = store.loadImage(red, "pic");
+    const drawing::Image* second = store.loadImage(red, "pic");
+    const drawing::Image* other = store.loadImage(blue, "other");
+    EXPECT_EQ(store.size(), 3u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(store.imageNamed("pic"), first);
+
+    store.releaseImageNamed("");  // an empty name releases nothing
+    EXPECT_EQ(store.size(), 3u);
+    store.releaseImageNamed("pic");
+    EXPECT_EQ(store.imageNamed("pic"), second);
+    // The images handed out before stay where they were.
+    EXPECT_EQ(store.imageNamed("other"), other);
+    EXPECT_EQ(other->width(), 3);
+
+    store.releaseImage(other);
+    store.releaseImage(other);  // no longer there: nothing
+    store.releaseImage(nullptr);
+    EXPECT_EQ(store.size(), 1u);
+    EXPECT_EQ(store.imageNamed("other"), nullptr);
+    EXPECT_TRUE(store.bytesOfImage(other).empty());
+    store.releaseAll();
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_EQ(store.imageNamed("pic"), nullptr);
+}
+
+TEST(ImageStore, MissingNamesUndecodableBytesAndEmptyNames) {
+    ImageStore store;
+    const drawing::Image* broken = store.loadImage(kNotAPicture, "broken");
+    const drawing::Image* empty = store.loadImage({}, "empty");
+    const drawing::Image* unnamed = store.loadImage(pngOf(1, 1, 0xFFFFFFFF));
+    struct Case {
+        std::string name;
+        const drawing::Image* expected;
+        bool isNullImage;
+    } cases[] = {
+        {"broken", broken, true},  // an entry with a null image: not "missing"
+        {"empty", empty, true},
+        {"missing", nullptr, false},
+        {"", nullptr, false},  // an empty name never matches, not even an unnamed entry
+    };
+    for (const Case& c : cases) {
+        const drawing::Image* found = store.imageNamed(c.name);
+        EXPECT_EQ(found, c.expected) << c.name;
+        if (found) {
+            EXPECT_EQ(found->isNull(), c.isNullImage) << c.name;
+        }
+    }
+    EXPECT_EQ(store.bytesNamed("broken"), kNotAPicture);
+    EXPECT_TRUE(store.bytesNamed("missing").empty());
+    EXPECT_FALSE(unnamed->isNull());
+    EXPECT_EQ(store.size(), 3u);
+}
