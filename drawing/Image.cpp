@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "drawing/BmpEncoder.h"
-#include "drawing/GifStructure.h"
+#include "drawing/GifDecoder.h"
 #include "drawing/Handles.h"
 #include "drawing/PictureHeader.h"
 
@@ -53,46 +53,21 @@ struct LoaderType {
     std::string_view format;
 };
 
-std::optional<LoaderType> loaderFor(PictureKind kind) {
+// Only the loader for the format the signature names runs, never gdk-pixbuf's guess among all
+// its loaders (SVG, TIFF, ICO, ... are not pictures the player takes from outside).
+std::optional<LoaderType> pixbufLoaderFor(PictureKind kind) {
     switch (kind) {
         case PictureKind::Png:
             return LoaderType{"png", ImageFormat::Png};
-        case PictureKind::Gif:
-            return LoaderType{"gif", ImageFormat::Gif};
         case PictureKind::Bmp:
             return LoaderType{"bmp", ImageFormat::Bmp};
         case PictureKind::Jpeg:
             return LoaderType{"jpeg", ImageFormat::Jpeg};
+        case PictureKind::Gif:
         case PictureKind::Unknown:
             break;
     }
     return std::nullopt;
-}
-
-// Walks an animation's frames in order with its iterator. gdk-pixbuf composites each frame onto
-// the canvas and hands back the same buffer every time, so each is copied at once. Fills `delays`
-// with the iterator's delays (milliseconds), which are a fallback only.
-bool readAnimationFrames(GdkPixbufAnimation* animation, std::vector<Bitmap>& frames,
-                         std::vector<int>& delaysMs) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GTimeVal time{0, 0};
-    GObjectHandle<GdkPixbufAnimationIter> iter(gdk_pixbuf_animation_get_iter(animation, &time));
-    std::int64_t elapsedMs = 0;
-    while (true) {
-        Bitmap frame = toBitmap(gdk_pixbuf_animation_iter_get_pixbuf(iter.get()));
-        if (frame.isEmpty()) return false;
-        frames.push_back(std::move(frame));
-        const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter.get());
-        delaysMs.push_back(std::max(delay, 0));
-        // After the loader is closed, this is true exactly on the last frame.
-        if (gdk_pixbuf_animation_iter_on_currently_loading_frame(iter.get())) return true;
-        if (delay <= 0 || frames.size() >= Image::kMaxFrames) return false;
-        elapsedMs += delay;
-        time.tv_sec = static_cast<glong>(elapsedMs / 1000);
-        time.tv_usec = static_cast<glong>(elapsedMs % 1000 * 1000);
-        gdk_pixbuf_animation_iter_advance(iter.get(), &time);
-    }
-    G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length) {
@@ -104,28 +79,21 @@ cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned 
 
 Image Image::decode(std::span<const std::uint8_t> bytes) {
     const PictureHeader header = readPictureHeader(bytes);
-    const std::optional<LoaderType> loaderType = loaderFor(header.kind);
-    if (!loaderType) return {};
-    // The header's size is checked before a decoder reserves memory for it. A GIF's logical
-    // screen may be 0 x 0 (the decoder then takes the first frame's size); its frames are checked
-    // below.
-    const bool sizeUnknownOk =
-        header.kind == PictureKind::Gif && (header.width == 0 || header.height == 0);
-    if (!sizeUnknownOk && !Bitmap::sizeAllowed(header.width, header.height)) return {};
+    // The header's size is checked before a decoder reserves memory for it.
+    if (!Bitmap::sizeAllowed(header.width, header.height)) return {};
 
-    GifStructure gif;
     if (header.kind == PictureKind::Gif) {
-        gif = readGifStructure(bytes, kMaxFrames);
-        if (gif.frames.empty() || gif.overLimit) return {};
-        std::int64_t canvas = std::max<std::int64_t>(header.width * header.height, 1);
-        for (const auto& frame : gif.frames) {
-            const std::int64_t area = std::int64_t{frame.width} * frame.height;
-            if (area > Bitmap::kMaxPixels) return {};
-            if (sizeUnknownOk) canvas = std::max(canvas, area);
+        Image image;
+        for (GifDecoder::Frame& frame : GifDecoder::decode(bytes, kMaxFrames, kMaxTotalPixels)) {
+            image.frames_.push_back(std::move(frame.pixels));
+            image.delays_.push_back(frame.delay);
         }
-        if (canvas * static_cast<std::int64_t>(gif.frames.size()) > kMaxTotalPixels) return {};
+        if (!image.frames_.empty()) image.rawFormat_ = ImageFormat::Gif;
+        return image;
     }
 
+    const std::optional<LoaderType> loaderType = pixbufLoaderFor(header.kind);
+    if (!loaderType) return {};
     GError* rawError = nullptr;
     GObjectHandle<GdkPixbufLoader> loader(
         gdk_pixbuf_loader_new_with_type(loaderType->name, &rawError));
@@ -140,26 +108,11 @@ Image Image::decode(std::span<const std::uint8_t> bytes) {
     error.reset(rawError);
     if (!ok) return {};
 
+    Bitmap still = toBitmap(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+    if (still.isEmpty()) return {};
     Image image;
+    image.frames_.push_back(std::move(still));
     image.rawFormat_ = loaderType->format;
-    GdkPixbufAnimation* animation = gdk_pixbuf_loader_get_animation(loader.get());
-    if (header.kind == PictureKind::Gif && animation &&
-        !gdk_pixbuf_animation_is_static_image(animation)) {
-        std::vector<int> iteratorDelays;
-        if (!readAnimationFrames(animation, image.frames_, iteratorDelays)) return {};
-        if (iteratorDelays.size() == gif.frames.size()) {
-            for (const auto& frame : gif.frames) image.delays_.push_back(frame.delay);
-        } else {
-            // The decoder saw the frames differently from the block walk; its own delays (with
-            // small values rewritten) are better than delays matched to the wrong frames.
-            for (int ms : iteratorDelays) image.delays_.push_back(ms / 10);
-        }
-    } else {
-        Bitmap still = toBitmap(gdk_pixbuf_loader_get_pixbuf(loader.get()));
-        if (still.isEmpty()) return {};
-        image.frames_.push_back(std::move(still));
-        if (header.kind == PictureKind::Gif) image.delays_.push_back(gif.frames.front().delay);
-    }
     return image;
 }
 

@@ -41,15 +41,32 @@ void readGif(std::span<const std::uint8_t> b, PictureHeader& h) {
 
 void readBmp(std::span<const std::uint8_t> b, PictureHeader& h) {
     if (b.size() < 26) return;
+    // The decoder reserves memory as the info header's size, the pixel data's offset and the
+    // palette's length say before it checks them against the bytes (a palette length of
+    // 0xFFFFFFFF asks it for 4 GiB); so only sound values are let through. The size stays 0
+    // otherwise, which refuses the picture.
+    const std::uint32_t dataOffset = le32(b.data() + 10);
     const std::uint32_t infoSize = le32(b.data() + 14);
-    if (infoSize == 12) {  // the old OS/2 header with 16-bit sizes
+    if (dataOffset > b.size()) return;
+    if (infoSize == 12) {  // the old OS/2 header with 16-bit sizes and no palette length
+        const std::uint32_t depth = le16(b.data() + 24);
+        if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return;
         h.width = le16(b.data() + 18);
         h.height = le16(b.data() + 20);
-    } else {
-        // A negative height means rows stored top-down.
-        h.width = static_cast<std::int32_t>(le32(b.data() + 18));
-        h.height = std::llabs(static_cast<std::int32_t>(le32(b.data() + 22)));
+        return;
     }
+    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 64 && infoSize != 108 &&
+        infoSize != 124) {
+        return;
+    }
+    if (b.size() < 14 + 40) return;
+    const std::uint32_t depth = le16(b.data() + 28);
+    const std::uint32_t coloursUsed = le32(b.data() + 46);
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return;
+    if (coloursUsed > (depth <= 8 ? (1u << depth) : 256u)) return;
+    // A negative height means rows stored top-down.
+    h.width = static_cast<std::int32_t>(le32(b.data() + 18));
+    h.height = std::llabs(static_cast<std::int32_t>(le32(b.data() + 22)));
 }
 
 void readJpeg(std::span<const std::uint8_t> b, PictureHeader& h) {

@@ -92,6 +92,38 @@ TEST(ImageTest, GifFramesAreCompositedOntoTheFullCanvas) {
     EXPECT_EQ(hex(image.frame(0).pixel(3, 3)), hex(0xFFFF0000));
 }
 
+TEST(ImageTest, GifDisposalAndInterlaceMatchAnIndependentDecoder) {
+    // Made with ImageMagick: a red 10 x 8 frame kept, a lime 4 x 3 frame at (2, 2) disposed to
+    // the background, a blue 3 x 3 frame at (5, 4) disposed to the previous picture, a yellow 2 x 2
+    // frame at (0, 0); interlaced, with local colour tables. disposal-coalesced.png holds the
+    // frames as ImageMagick composites them, side by side.
+    const Image gif = Image::decode(readFixture("disposal.gif"));
+    const Image strip = Image::decode(readFixture("disposal-coalesced.png"));
+    ASSERT_EQ(gif.frameCount(), 4u);
+    ASSERT_EQ(strip.width(), 40);
+    EXPECT_EQ(gif.frameDelays(), (std::vector<int>{3, 4, 5, 6}));
+    for (size_t i = 0; i < 4; ++i) {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                ASSERT_EQ(hex(gif.frame(i).pixel(x, y)), hex(strip.bitmap().pixel(i * 10 + x, y)))
+                    << "frame " << i << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ImageTest, GifFramesBeyondTheScreenAreClipped) {
+    // The second frame of delays.gif moved right of the 8 x 6 screen and disposed to the
+    // background afterwards (gdk-pixbuf's GIF animation code crashes on this, found by fuzzing).
+    std::vector<std::uint8_t> bytes = readFixture("delays.gif");
+    bytes[0x44] = 0x08;
+    bytes[0x4A] = 0x20;
+    const Image image = Image::decode(bytes);
+    ASSERT_EQ(image.frameCount(), 4u);
+    EXPECT_EQ(hex(image.frame(1).pixel(0, 0)), hex(0xFFFF0000));  // still the first frame
+    EXPECT_EQ(hex(image.frame(2).pixel(0, 0)), hex(0xFF0000FF));
+}
+
 TEST(ImageTest, EncodedPicturesDecodeToTheSamePixels) {
     const Bitmap original = sampleBitmap();
     const Image image = Image::fromBitmap(original.copy());
@@ -139,6 +171,15 @@ TEST(ImageTest, BadBytesGiveANullImage) {
     zeroWidthBmp[18] = zeroWidthBmp[19] = 0;
     std::vector<std::uint8_t> tallBmp = bmp;
     tallBmp[22] = 0x00, tallBmp[23] = 0x00, tallBmp[24] = 0xF0, tallBmp[25] = 0xFF;  // -1048576
+    // BMP headers whose info size or pixel offset would make the decoder reserve gigabytes
+    // (found by fuzzing).
+    std::vector<std::uint8_t> bogusInfoSizeBmp = bmp;
+    bogusInfoSizeBmp[17] = 0xFD;
+    std::vector<std::uint8_t> farOffsetBmp = bmp;
+    farOffsetBmp[13] = 0x7F;
+    std::vector<std::uint8_t> negativePaletteBmp = bmp;
+    negativePaletteBmp[46] = negativePaletteBmp[47] = negativePaletteBmp[48] = 0xFF;
+    negativePaletteBmp[49] = 0xFF;
     // A GIF whose only frame claims 65535 x 65535 pixels on an 8 x 6 screen.
     std::vector<std::uint8_t> hugeFrameGif = gif;
     hugeFrameGif[0x33] = hugeFrameGif[0x34] = hugeFrameGif[0x35] = hugeFrameGif[0x36] = 0xFF;
@@ -161,6 +202,9 @@ TEST(ImageTest, BadBytesGiveANullImage) {
         {"bmp cut in half", head(bmp, bmp.size() / 2)},
         {"bmp zero width", zeroWidthBmp},
         {"bmp too tall", tallBmp},
+        {"bmp info size bogus", bogusInfoSizeBmp},
+        {"bmp pixels beyond the end", farOffsetBmp},
+        {"bmp palette length -1", negativePaletteBmp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
