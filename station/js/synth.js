@@ -169,7 +169,8 @@
         var vib = v.vib || 0, trem = v.trem || 0, breath = v.breath || 0, bell = !!v.bell;
         for (var i = 0; i < n; i++) {
             if (i < held) {
-                if (i < attack) env = i / attack;
+                // Sustained voices rise straight to their level; struck ones overshoot and decay.
+                if (i < attack) env = (tau ? 1 : sus) * i / attack;
                 else { env = sus + (1 - sus) * decay; decay *= decayStep; }
                 level = env;
             } else {
@@ -416,7 +417,7 @@
             var steps = Math.round(len / (beat / 2));
             for (i = 0; i < steps; i++) {
                 renderTone(out, voice, start + i * beat / 2, beat * 0.9, mtof(seq[i % seq.length]),
-                           i % 2 ? 0.32 : 0.4, noise, cache);
+                           i % 2 ? 0.24 : 0.3, noise, cache);
             }
         } else if (style === 'strum') {
             var pattern = [0, 1.5, 2.5, 3];
