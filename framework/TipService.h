@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/WindowSystem.h"
@@ -20,6 +21,12 @@ public:
                            int maxWidth) = 0;
     // Hides and forgets the attached tip.
     virtual void closeTip() = 0;
+    // The owner window's mouse messages, as the input routing sees them (position in client
+    // coordinates): a move inside the area wakes the tip again after it went quiet, a press
+    // hides the bubble. Optional: a tip that follows the pointer on its own may ignore them.
+    virtual void relayEvent(platform::WindowId owner, std::uint32_t msg, int x, int y) {
+        (void)owner, (void)msg, (void)x, (void)y;
+    }
 };
 
 }  // namespace framework
