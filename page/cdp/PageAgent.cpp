@@ -103,6 +103,11 @@ const char* const kSource = R"JS(
   };
   const framesOf = (doc) => { try { return doc.defaultView || null; } catch (e) { return null; } };
   const getRaw = (obj, name) => {
+    // A text area renders no text of its own here; its text is its value, as the old browser
+    // read it.
+    if (isNode(obj) && obj.localName === 'textarea' && lowerAscii(String(name)) === 'innertext') {
+      return obj.value;
+    }
     const key = resolve(obj, name);
     if (key === null) throw new Error('no member ' + name);
     if (key === '\u0000frames') return framesOf(obj);

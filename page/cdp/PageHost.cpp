@@ -563,7 +563,9 @@ PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantT
         if (u == "-0") u = "0";
         if (!u.empty() && u.back() == 'n') u.pop_back();  // a BigInt
         out.value = Value::str(u);
-    } else if (type == "number" || type == "boolean") {
+    } else if (type == "boolean") {
+        out.value = Value::str(obj.value("value", false) ? "true" : "false");
+    } else if (type == "number") {
         out.value = Value::str(obj.value("description", std::string()));
     } else if (obj.value("subtype", std::string()) == "null") {
         out.value = Value::str("");
