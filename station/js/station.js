@@ -247,7 +247,8 @@
         // Render after this task, so whoever chose the song sees the new facts at once.
         setTimeout(function () {
             if (token !== songToken) return;
-            var rendered = synth.renderWav(song.music, { length: songLength, seed: song.id });
+            // A natural-length song keeps its closing chord; a test length cuts the tune off.
+            var rendered = synth.renderWav(song.music, { length: modes.songLength || undefined, seed: song.id });
             if (audioUrl) URL.revokeObjectURL(audioUrl);
             audioUrl = URL.createObjectURL(new Blob([rendered.wav], { type: 'audio/wav' }));
             audio.src = audioUrl;

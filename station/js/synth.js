@@ -343,7 +343,8 @@
         var barSeconds = p.meter * beat;
         var bars = Math.ceil(p.length / barSeconds) + 1;
         var melodyStart = p.introBars * barSeconds;
-        var endOfMusic = options.length ? p.length : p.natural - barSeconds;
+        // The natural ending: two bars of the tonic chord after the last pass of the tune.
+        var endOfMusic = options.length ? p.length : p.natural - 2 * barSeconds;
 
         for (var bar = 0; bar < bars; bar++) {
             var t0 = bar * barSeconds;
