@@ -90,7 +90,7 @@ PageHost::~PageHost() {
 }
 
 bool PageHost::ready() const {
-    return state_ == State::Ready && connection_ && !connection_->closed();
+    return state_ == State::Ready && !unresponsive_ && connection_ && !connection_->closed();
 }
 
 std::uint64_t PageHost::roundTrips() const {
@@ -99,11 +99,40 @@ std::uint64_t PageHost::roundTrips() const {
 
 Reply PageHost::call(const std::string& method, Json params, std::chrono::milliseconds timeout) {
     if (!connection_) return Reply::failure(method + ": no browser");
-    return connection_->call(method, std::move(params), sessionId_, timeout);
+    std::uint64_t incarnation = incarnation_;
+    Reply r = connection_->call(method, std::move(params), sessionId_, timeout);
+    if (!r.ok && incarnation == incarnation_ && state_ == State::Ready &&
+        r.error.ends_with(": timed out")) {
+        markUnresponsive();
+    }
+    return r;
 }
 
-Reply PageHost::rawCall(const std::string& method, const Json& params) {
-    return call(method, params, options_.callTimeout);
+void PageHost::markUnresponsive() {
+    // A page whose script never yields answers nothing; rather than have every poll wait for its
+    // time-out, calls fail at once until a probe is answered.
+    if (unresponsive_) return;
+    unresponsive_ = true;
+    sendProbe();
+}
+
+void PageHost::sendProbe() {
+    if (!connection_ || connection_->closed() || !unresponsive_) return;
+    std::weak_ptr<bool> alive = alive_;
+    std::uint64_t incarnation = incarnation_;
+    connection_->send("Runtime.evaluate", {{"expression", "0"}}, sessionId_, 30s,
+                      [this, alive, incarnation](Reply&& r) {
+                          if (alive.expired() || incarnation != incarnation_) return;
+                          if (r.ok) {
+                              unresponsive_ = false;
+                              ++generation_;
+                          } else {
+                              // Called from inside the registry: the next probe goes out later.
+                              loop_.post([this, alive] {
+                                  if (!alive.expired()) sendProbe();
+                              });
+                          }
+                      });
 }
 
 bool PageHost::start() {
@@ -120,6 +149,7 @@ void PageHost::stop() {
     if (recoveryTimer_) loop_.killTimer(recoveryTimer_);
     recoveryTimer_ = 0;
     state_ = State::Stopped;
+    unresponsive_ = false;
     if (connection_) roundTripsBefore_ += connection_->roundTrips();
     connection_.reset();
     if (process_) process_->stop();
@@ -307,6 +337,7 @@ void PageHost::onEvent(const std::string& method, const Json& params,
 
 void PageHost::onPageGone(const std::string& why, bool browserGone) {
     if (state_ == State::Stopped) return;
+    unresponsive_ = false;
     if (state_ == State::Ready) ++crashes_;
     ++incarnation_;
     ++generation_;

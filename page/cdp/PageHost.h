@@ -60,7 +60,7 @@ public:
     // (a missing browser, for example); a later start() may try again.
     bool start();
     void stop();
-    // A page session that is attached and not known to be dead.
+    // A page session that is attached and not known to be dead or hung.
     bool ready() const;
     const std::string& error() const { return error_; }
 
@@ -118,6 +118,8 @@ private:
     void scheduleRecovery(std::chrono::milliseconds delay);
     void recover();
     bool resolveDocument(RemoteList& list);
+    void markUnresponsive();
+    void sendProbe();
     std::shared_ptr<RemoteList> adopt(const nlohmann::json& remoteObject, int contextId);
     void release(const RemoteList& list);
     Reply call(const std::string& method, nlohmann::json params,
@@ -146,6 +148,8 @@ private:
     int recoveries_ = 0;
     bool browserGone_ = false;
     bool recovering_ = false;
+    // A call to the page timed out: later calls fail at once until the page answers again.
+    bool unresponsive_ = false;
     int failedRecoveries_ = 0;
     platform::EventLoop::TimerId recoveryTimer_ = 0;
     std::shared_ptr<RemoteList> document_;

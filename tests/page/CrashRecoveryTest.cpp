@@ -1,0 +1,149 @@
+// The renderer or the whole browser dies while the player polls: no call hangs beyond its
+// time-out, and the page comes back on its own. Each test has a browser of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "PageTestSupport.h"
+
+using namespace std::chrono_literals;
+using page::PageAutomation;
+using page::PageObject;
+using page::cdp::PageHost;
+using pagetest::fixtureUrl;
+
+namespace {
+
+struct PollingPlayer {
+    platform::EventLoop loop;
+    PageHost host{loop};
+    PageAutomation page{loop};
+    std::chrono::steady_clock::duration longestPoll{};
+    int polls = 0;
+    std::string lastTitle;
+
+    void open() {
+        ASSERT_TRUE(host.start()) << host.error();
+        page.attach(&host);
+        page.navigate(fixtureUrl("service.html"));
+        ASSERT_TRUE(page.waitUntilComplete(10000));
+    }
+    // One poll shaped like the player's: lookups and reads.
+    void poll() {
+        auto start = std::chrono::steady_clock::now();
+        PageObject el;
+        std::string title;
+        if (page.findElement("className=fm-song-title", el)) {
+            page::PageObjectList inner;
+            if (page.getElementsByTagName(el, "a", &inner)) title = page.innerText(inner[0]);
+        }
+        page.innerTextOf("className=channel-name");
+        lastTitle = title;
+        ++polls;
+        longestPoll = std::max(longestPoll, std::chrono::steady_clock::now() - start);
+    }
+    // Polls every 10 ms until the condition holds, or the time is up.
+    bool pollUntil(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+        auto timer = loop.addTimer(10ms, [this] { poll(); });
+        bool ok = loop.runFor(limit, done);
+        loop.killTimer(timer);
+        return ok;
+    }
+    bool pollUntilBack(std::chrono::milliseconds limit) {
+        return pollUntil(limit, [this] { return lastTitle == "第一首歌"; });
+    }
+};
+
+}  // namespace
+
+TEST(CrashRecovery, KilledRendererFailsCallsAtOnceAndThePageComesBack) {
+    PollingPlayer p;
+    p.open();
+    ASSERT_TRUE(p.pollUntilBack(2s));
+    auto renderers = pagetest::rendererPids(p.host.browserPid());
+    ASSERT_FALSE(renderers.empty());
+    auto start = p.loop.now();
+    for (int pid : renderers) kill(pid, SIGKILL);  // only children of the browser we started
+
+    ASSERT_TRUE(p.pollUntil(2s, [&] { return p.host.crashes() == 1; }));
+    p.lastTitle.clear();
+    EXPECT_TRUE(p.pollUntilBack(5s));
+    EXPECT_LT(p.loop.now() - start, 5s);
+    RecordProperty("recovery_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       p.loop.now() - start).count()));
+    EXPECT_EQ(p.host.crashes(), 1);
+    EXPECT_EQ(p.host.recoveries(), 1);
+    // Polls in between gave empty results rather than waiting for their time-outs.
+    EXPECT_LT(p.longestPoll, 2s);
+    // The page is the last address again, with its element operations.
+    EXPECT_TRUE(p.page.clickLink("title=下一首[→]"));
+    EXPECT_EQ(p.page.innerTextOf("className=fm-song-title"), "第2首歌");
+}
+
+TEST(CrashRecovery, KilledBrowserIsReplacedAndTheLastAddressLoaded) {
+    PollingPlayer p;
+    p.open();
+    ASSERT_TRUE(p.pollUntilBack(2s));
+    int oldPid = p.host.browserPid();
+    auto start = p.loop.now();
+    kill(-oldPid, SIGKILL);  // the process group of the browser we started
+
+    ASSERT_TRUE(p.pollUntil(2s, [&] { return p.host.crashes() == 1; }));
+    p.lastTitle.clear();
+    EXPECT_TRUE(p.pollUntilBack(5s));
+    EXPECT_LT(p.loop.now() - start, 5s);
+    RecordProperty("recovery_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       p.loop.now() - start).count()));
+    EXPECT_NE(p.host.browserPid(), oldPid);
+    EXPECT_LT(p.longestPoll, 2s);
+    EXPECT_EQ(p.page.documentTitle(), "岚栖FM");
+    EXPECT_TRUE(p.page.waitUntilComplete());
+    EXPECT_FALSE(p.page.elementImageOf("className=fm-bg-default").empty());
+}
+
+TEST(CrashRecovery, HungPageCostsOneTimeOutPerCallAndNoMore) {
+    platform::EventLoop loop;
+    PageHost::Options options;
+    options.callTimeout = 500ms;
+    PageHost host(loop, options);
+    ASSERT_TRUE(host.start()) << host.error();
+    PageAutomation page(loop);
+    page.attach(&host);
+    page.navigate(fixtureUrl("service.html"));
+    ASSERT_TRUE(page.waitUntilComplete(10000));
+    // A page script that never returns: the renderer stops answering without dying.
+    page.runScript("setTimeout(() => { for (;;) {} }, 0)");
+    auto start = loop.now();
+    PageObject el;
+    page.clearCache();
+    EXPECT_FALSE(page.findElement("className=channel-name", el));
+    EXPECT_LT(loop.now() - start, 1500ms);
+    // Later calls do not wait again while the page does not answer.
+    start = loop.now();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(page.innerTextOf("className=channel-name"), "");
+        EXPECT_TRUE(page.elementImageOf("className=fm-bg-default").empty());
+    }
+    EXPECT_LT(loop.now() - start, 500ms);
+    EXPECT_FALSE(host.ready());
+}
+
+TEST(CrashRecovery, MissingBrowserGivesAClearErrorAndEmptyResults) {
+    platform::EventLoop loop;
+    PageHost::Options options;
+    options.browser.executable = "/nonexistent/chromium";
+    PageHost host(loop, options);
+    EXPECT_FALSE(host.start());
+    EXPECT_NE(host.error().find("browser not found: /nonexistent/chromium"), std::string::npos);
+    EXPECT_EQ(host.error().find('\n'), std::string::npos);
+    PageAutomation page(loop);
+    EXPECT_FALSE(page.attach(&host));
+    auto start = loop.now();
+    PageObject el;
+    EXPECT_FALSE(page.findElement("className=x", el));
+    EXPECT_EQ(page.innerTextOf("id=x"), "");
+    EXPECT_TRUE(page.elementImageOf("className=x").empty());
+    EXPECT_EQ(page.evaluateScript("1+1"), "");
+    EXPECT_FALSE(page.waitUntilComplete(300));
+    page.navigate("about:blank");
+    EXPECT_LT(loop.now() - start, 1s);
+}
