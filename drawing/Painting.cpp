@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "drawing/Blend.h"
 #include "drawing/Handles.h"
 
 namespace drawing {
@@ -16,6 +17,77 @@ double channel(std::uint32_t argb, int shift) {
 
 bool isWhole(double v) {
     return v == std::floor(v);
+}
+
+// The common case of compositing, a bitmap blended unscaled at a whole-pixel position into an
+// ARGB32 image, done by blendOver, which is two to three times as fast as Cairo's general path
+// for a constant alpha. Honours the context's clip when that is a set of whole-pixel rectangles.
+// Returns false, having drawn nothing, when the case does not apply; Cairo draws then. (dx, dy) is
+// the destination corner in user space, (sx, sy) the source corner in bitmap pixels; the area is
+// already clipped to the bitmap.
+bool blendDirect(cairo_t* cr, const Bitmap& bitmap, double dx, double dy, double sx, double sy,
+                 double width, double height, std::uint8_t alpha) {
+    // Without vector instructions Cairo's own SSE2 path is the faster one.
+    static const bool vectors = blendKernelAvailable(BlendKernel::Avx2);
+    if (!vectors) return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+        target == bitmap.surface() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) {
+        return false;
+    }
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !isWhole(m.x0) || !isWhole(m.y0) ||
+        !isWhole(offsetX) || !isWhole(offsetY)) {
+        return false;
+    }
+    for (double v : {dx, dy, sx, sy, width, height}) {
+        if (!isWhole(v)) return false;
+    }
+    // The clip inside the destination, as rectangles in user space.
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dx, dy, width, height);
+    cairo_clip(cr);
+    Handle<cairo_rectangle_list_t, cairo_rectangle_list_destroy> clip(
+        cairo_copy_clip_rectangle_list(cr));
+    cairo_restore(cr);
+    if (clip->status != CAIRO_STATUS_SUCCESS) return false;
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        if (!isWhole(r.x) || !isWhole(r.y) || !isWhole(r.width) || !isWhole(r.height)) {
+            return false;
+        }
+    }
+
+    const int toDeviceX = static_cast<int>(m.x0 + offsetX);
+    const int toDeviceY = static_cast<int>(m.y0 + offsetY);
+    const int targetWidth = cairo_image_surface_get_width(target);
+    const int targetHeight = cairo_image_surface_get_height(target);
+    const int targetStride = cairo_image_surface_get_stride(target);
+    cairo_surface_flush(target);
+    std::uint8_t* targetData = cairo_image_surface_get_data(target);
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        const int x0 = std::max(static_cast<int>(r.x) + toDeviceX, 0);
+        const int y0 = std::max(static_cast<int>(r.y) + toDeviceY, 0);
+        const int x1 = std::min(static_cast<int>(r.x + r.width) + toDeviceX, targetWidth);
+        const int y1 = std::min(static_cast<int>(r.y + r.height) + toDeviceY, targetHeight);
+        if (x1 <= x0 || y1 <= y0) continue;
+        // The source pixel under device pixel (x0, y0).
+        const int sourceX = x0 - (static_cast<int>(dx) + toDeviceX) + static_cast<int>(sx);
+        const int sourceY = y0 - (static_cast<int>(dy) + toDeviceY) + static_cast<int>(sy);
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(targetData +
+                                                         static_cast<size_t>(y) * targetStride);
+            blendOver(row + x0, bitmap.row(sourceY + (y - y0)) + sourceX, x1 - x0, alpha);
+        }
+        cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+    }
+    return true;
 }
 
 }  // namespace
@@ -49,6 +121,10 @@ void drawBitmap(cairo_t* cr, const Bitmap& bitmap, RectF dest, RectF source, std
     const double dy0 = dest.y + (sy0 - source.y) * scaleY;
     const double dw = (sx1 - sx0) * scaleX;
     const double dh = (sy1 - sy0) * scaleY;
+
+    if (scaleX == 1 && scaleY == 1 && blendDirect(cr, bitmap, dx0, dy0, sx0, sy0, dw, dh, alpha)) {
+        return;
+    }
 
     cairo_save(cr);
     cairo_new_path(cr);

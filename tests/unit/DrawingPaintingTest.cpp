@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "DrawingTestSupport.h"
+#include "drawing/Blend.h"
 #include "drawing/DrawingSurface.h"
 
 namespace drawing {
@@ -46,6 +48,111 @@ TEST(DrawingPaintingTest, BitmapsBlendSourceOverWithAConstantAlpha) {
                 << "x=" << x << std::hex << " got " << target.pixel(x, 3) << " want " << want;
         }
     }
+}
+
+// The direct blend must give exactly Cairo's pixels, with every kernel the processor runs, in the
+// vector body and in the tail.
+TEST(DrawingPaintingTest, DirectBlendMatchesCairoExactly) {
+    std::mt19937 random(7);
+    Bitmap source(37, 9), target(37, 9);
+    for (Bitmap* b : {&source, &target}) {
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 37; ++x) {
+                b->row(y)[x] = premultiply(random());
+            }
+        }
+        b->markDirty();
+    }
+    for (int alpha : {0, 1, 127, 204, 255}) {
+        SCOPED_TRACE(alpha);
+        Bitmap byCairo = target.copy();
+        DrawingSurface surface;
+        cairo_t* cr = surface.createWithGraphics(byCairo);
+        cairo_set_source_surface(cr, source.surface(), 0, 0);
+        cairo_paint_with_alpha(cr, alpha / 255.0);
+        cairo_surface_flush(byCairo.surface());
+
+        for (BlendKernel kernel : {BlendKernel::Scalar, BlendKernel::Avx2, BlendKernel::Avx512}) {
+            if (!blendKernelAvailable(kernel)) continue;
+            SCOPED_TRACE(static_cast<int>(kernel));
+            Bitmap direct = target.copy();
+            for (int y = 0; y < 9; ++y) {
+                blendOver(direct.row(y), source.row(y), 37 - y, static_cast<std::uint8_t>(alpha),
+                          kernel);
+            }
+            for (int y = 0; y < 9; ++y) {
+                for (int x = 0; x < 37 - y; ++x) {
+                    ASSERT_EQ(direct.pixel(x, y), byCairo.pixel(x, y)) << x << "," << y;
+                }
+                for (int x = 37 - y; x < 37; ++x) {
+                    ASSERT_EQ(direct.pixel(x, y), target.pixel(x, y));
+                }
+            }
+        }
+    }
+}
+
+TEST(DrawingPaintingTest, BitmapsFollowTheTransformAndTheClip) {
+    Bitmap source(6, 6);
+    fill(source, 0xFFFF0000);
+    struct Case {
+        const char* name;
+        void (*prepare)(cairo_t*);
+        int painted;
+        std::pair<int, int> inside, outside;
+    };
+    const Case cases[] = {
+        {"translated", [](cairo_t* cr) { cairo_translate(cr, 3, 2); }, 36, {8, 7}, {2, 2}},
+        {"two clip rectangles",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, 0, 0, 2, 2);
+             cairo_rectangle(cr, 4, 4, 5, 5);
+             cairo_clip(cr);
+         },
+         8,
+         {5, 5},
+         {2, 2}},
+        {"round clip",  // not rectangles: Cairo's own path draws
+         [](cairo_t* cr) {
+             cairo_arc(cr, 3, 3, 2, 0, 7);
+             cairo_clip(cr);
+         },
+         -1,
+         {3, 3},
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap target(10, 10);
+        DrawingSurface surface;
+        cairo_t* cr = surface.createWithGraphics(target);
+        c.prepare(cr);
+        drawBitmap(cr, source, 0, 0, 255);
+        if (c.painted >= 0) {
+            EXPECT_EQ(testing::countPixelsOtherThan(target, 0), c.painted);
+        }
+        EXPECT_EQ(target.pixel(c.inside.first, c.inside.second), 0xFFFF0000u);
+        EXPECT_EQ(target.pixel(c.outside.first, c.outside.second), 0u);
+    }
+}
+
+TEST(DrawingPaintingTest, BitmapsDrawIntoGroups) {
+    Bitmap source(4, 4);
+    fill(source, 0xFF00FF00);
+    Bitmap target(10, 10);
+    DrawingSurface surface;
+    cairo_t* cr = surface.createWithGraphics(target);
+    cairo_rectangle(cr, 2, 2, 6, 6);
+    cairo_clip(cr);
+    cairo_push_group(cr);  // an intermediate surface with a device offset
+    drawBitmap(cr, source, 1, 1, 255);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    EXPECT_EQ(target.pixel(1, 1), 0u);
+    EXPECT_EQ(target.pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(target.pixel(4, 4), 0xFF00FF00u);
+    EXPECT_EQ(target.pixel(5, 5), 0u);
+    EXPECT_EQ(testing::countPixelsOtherThan(target, 0), 9);
 }
 
 TEST(DrawingPaintingTest, BitmapSourceAndDestinationRectangles) {
