@@ -1,6 +1,8 @@
 #include "page/cdp/Connection.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace page::cdp {
@@ -28,7 +30,7 @@ bool leadingId(std::string_view text, std::uint64_t& id) {
 }  // namespace
 
 Connection::Connection(platform::EventLoop& loop, std::unique_ptr<Transport> transport)
-    : loop_(loop), transport_(std::move(transport)) {
+    : loop_(loop), transport_(std::move(transport)), trace_(std::getenv("LANQI_CDP_TRACE") != nullptr) {
     std::weak_ptr<bool> alive = alive_;
     transport_->setReceiver(Transport::Receiver{
         [this, alive](std::string_view bytes) {
@@ -85,7 +87,14 @@ Reply Connection::call(std::string_view method, Json params, const std::string& 
     });
     if (state->done) return std::move(state->reply);
     std::weak_ptr<bool> alive = alive_;
+    auto start = loop_.now();
     loop_.runUntil(deadline, [&] { return state->done || alive.expired(); });
+    if (trace_) {
+        std::fprintf(stderr, "[cdp] %.*s %lld us %s\n", static_cast<int>(method.size()), method.data(),
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                loop_.now() - start).count()),
+                     !state->done ? "(timed out)" : state->reply.ok ? "" : state->reply.error.c_str());
+    }
     if (state->done) return std::move(state->reply);
     if (alive.expired()) return Reply::failure(std::string(method) + ": connection ended");
     registry_.cancel(id);
@@ -169,6 +178,7 @@ void Connection::onMessage(std::string_view text) {
     if (session != message.end() && session->is_string()) sessionId = session->get<std::string>();
     static const Json kEmpty = Json::object();
     auto params = message.find("params");
+    if (trace_) std::fprintf(stderr, "[cdp event] %s\n", method->get<std::string>().c_str());
     if (eventHandler_) {
         eventHandler_(method->get<std::string>(), params != message.end() ? *params : kEmpty,
                       sessionId);

@@ -73,6 +73,9 @@ private:
     std::string incoming_;
     std::size_t scanned_ = 0;
     bool closed_ = false;
+    // LANQI_CDP_TRACE in the environment prints every call with its time, and every event, to
+    // standard error: for developers looking at what the player asks of the browser.
+    bool trace_ = false;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t malformed_ = 0;
     // Guards the connection's life inside callbacks that may destroy it.

@@ -154,12 +154,28 @@ void PageHost::stop() {
     connection_.reset();
     if (process_) process_->stop();
     process_.reset();
-    liveContexts_.clear();
-    agentContext_ = pageContext_ = 0;
+    clearContexts();
     loadingFrames_.clear();
     pendingRequests_.clear();
     ++incarnation_;
     ++generation_;
+}
+
+void PageHost::clearContexts() {
+    liveContexts_.clear();
+    uniqueOf_.clear();
+    agentContext_.clear();
+    pageContext_.clear();
+}
+
+void PageHost::addContext(Json& params, const std::string& context) {
+    if (context.empty()) return;
+    // A context known only by its number (see resolveDocument) is named by it.
+    if (context.front() == '#') {
+        params["contextId"] = std::atoi(context.c_str() + 1);
+    } else {
+        params["uniqueContextId"] = context;
+    }
 }
 
 bool PageHost::launch() {
@@ -262,7 +278,7 @@ bool PageHost::busy() const {
     if (!loadingFrames_.empty()) return true;
     auto now = loop_.now();
     return std::any_of(pendingRequests_.begin(), pendingRequests_.end(),
-                       [&](const auto& r) { return now - r.second < kRequestForgetAfter; });
+                       [&](const auto& r) { return now - r.second.started < kRequestForgetAfter; });
 }
 
 std::uint64_t PageHost::pageGeneration() {
@@ -293,22 +309,36 @@ void PageHost::onEvent(const std::string& method, const Json& params,
     } else if (method == "Runtime.executionContextCreated") {
         const Json& ctx = params.value("context", Json::object());
         int id = ctx.value("id", 0);
-        liveContexts_.insert(id);
+        std::string unique = ctx.value("uniqueId", "#" + std::to_string(id));
+        liveContexts_.insert(unique);
+        uniqueOf_[id] = unique;
         const Json& aux = ctx.value("auxData", Json::object());
         if (aux.value("frameId", std::string()) == targetId_) {
-            if (ctx.value("name", std::string()) == kAgentWorld) agentContext_ = id;
-            if (aux.value("isDefault", false)) pageContext_ = id;
+            if (ctx.value("name", std::string()) == kAgentWorld) agentContext_ = unique;
+            if (aux.value("isDefault", false)) pageContext_ = unique;
         }
         ++generation_;
     } else if (method == "Runtime.executionContextDestroyed") {
-        int id = params.value("executionContextId", 0);
-        liveContexts_.erase(id);
-        if (id == agentContext_) agentContext_ = 0;
-        if (id == pageContext_) pageContext_ = 0;
+        std::string unique = params.value("executionContextUniqueId", std::string());
+        if (unique.empty()) {
+            auto it = uniqueOf_.find(params.value("executionContextId", 0));
+            if (it != uniqueOf_.end()) unique = it->second;
+        }
+        liveContexts_.erase(unique);
+        if (unique == agentContext_) agentContext_.clear();
+        if (unique == pageContext_) pageContext_.clear();
         ++generation_;
     } else if (method == "Runtime.executionContextsCleared") {
-        liveContexts_.clear();
-        agentContext_ = pageContext_ = 0;
+        clearContexts();
+        ++generation_;
+    } else if (method == "Page.frameNavigated") {
+        // A new top-level document: what the old one still waited for no longer counts (the
+        // browser does not always report the end of a request it dropped).
+        const Json& frame = params.value("frame", Json::object());
+        if (frame.value("id", std::string()) == targetId_ && !frame.contains("parentId")) {
+            std::string loader = frame.value("loaderId", std::string());
+            std::erase_if(pendingRequests_, [&](const auto& r) { return r.second.loaderId != loader; });
+        }
         ++generation_;
     } else if (method == "Page.frameStartedLoading") {
         loadingFrames_.insert(params.value("frameId", std::string()));
@@ -324,7 +354,8 @@ void PageHost::onEvent(const std::string& method, const Json& params,
         static const std::set<std::string> kLoadingTypes = {"Document", "Stylesheet", "Image",
                                                             "Script", "Font"};
         if (kLoadingTypes.count(params.value("type", std::string()))) {
-            pendingRequests_[params.value("requestId", std::string())] = loop_.now();
+            pendingRequests_[params.value("requestId", std::string())] =
+                Request{params.value("loaderId", std::string()), loop_.now()};
         }
     } else if (method == "Network.loadingFinished" || method == "Network.loadingFailed") {
         pendingRequests_.erase(params.value("requestId", std::string()));
@@ -341,8 +372,7 @@ void PageHost::onPageGone(const std::string& why, bool browserGone) {
     if (state_ == State::Ready) ++crashes_;
     ++incarnation_;
     ++generation_;
-    liveContexts_.clear();
-    agentContext_ = pageContext_ = 0;
+    clearContexts();
     loadingFrames_.clear();
     pendingRequests_.clear();
     browserGone_ = browserGone_ || browserGone;
@@ -413,8 +443,8 @@ void PageHost::recover() {
 }
 
 bool PageHost::alive(const RemoteList& list) const {
-    return list.incarnation_ == incarnation_ && state_ == State::Ready &&
-           liveContexts_.count(list.contextId_) != 0;
+    return !list.dead_ && list.incarnation_ == incarnation_ && state_ == State::Ready &&
+           liveContexts_.count(list.context_) != 0;
 }
 
 std::shared_ptr<RemoteList> PageHost::document() {
@@ -430,7 +460,7 @@ std::shared_ptr<RemoteList> PageHost::document() {
 
 bool PageHost::resolveDocument(RemoteList& list) {
     if (!ready()) return false;
-    if (!agentContext_) {
+    if (agentContext_.empty()) {
         // A document made before the agent was installed has no world of the player yet.
         Reply world = call("Page.createIsolatedWorld",
                            {{"frameId", targetId_}, {"worldName", kAgentWorld}},
@@ -438,34 +468,35 @@ bool PageHost::resolveDocument(RemoteList& list) {
         if (!world.ok) return false;
         int id = world.result.value("executionContextId", 0);
         if (!id) return false;
-        liveContexts_.insert(id);
-        agentContext_ = id;
+        auto known = uniqueOf_.find(id);
+        agentContext_ = known != uniqueOf_.end() ? known->second : "#" + std::to_string(id);
+        liveContexts_.insert(agentContext_);
     }
-    int context = agentContext_;
+    std::string context = agentContext_;
     std::uint64_t incarnation = incarnation_;
-    Reply r = call("Runtime.evaluate",
-                   {{"expression", std::string(pageAgentSource()) + "\n;[document]"},
-                    {"contextId", context},
-                    {"silent", true}},
-                   options_.callTimeout);
+    Json params = {{"expression", std::string(pageAgentSource()) + "\n;[document]"},
+                   {"silent", true}};
+    addContext(params, context);
+    Reply r = call("Runtime.evaluate", std::move(params), options_.callTimeout);
     if (!r.ok || r.result.contains("exceptionDetails")) return false;
     const Json& obj = r.result.value("result", Json::object());
     if (!obj.contains("objectId") || incarnation != incarnation_) return false;
     release(list);
     list.objectId_ = obj["objectId"].get<std::string>();
-    list.contextId_ = context;
+    list.context_ = context;
+    list.dead_ = false;
     list.incarnation_ = incarnation_;
     list.length_ = 1;
     list.forget();
     return true;
 }
 
-std::shared_ptr<RemoteList> PageHost::adopt(const Json& remoteObject, int contextId) {
+std::shared_ptr<RemoteList> PageHost::adopt(const Json& remoteObject, const std::string& context) {
     std::shared_ptr<RemoteList> list(new RemoteList());
     list->host_ = this;
     list->hostAlive_ = alive_;
     list->objectId_ = remoteObject.value("objectId", std::string());
-    list->contextId_ = contextId;
+    list->context_ = context;
     list->incarnation_ = incarnation_;
     list->length_ = arrayLength(remoteObject);
     return list;
@@ -495,7 +526,7 @@ PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int 
     }
     Json arguments = Json::array({Json{{"value", index}}, Json{{"value", method}}});
     for (const auto& a : args) arguments.push_back(Json{{"value", toJson(a)}});
-    int context = list->contextId_;
+    std::string context = list->context_;
     Reply r = call("Runtime.callFunctionOn",
                    {{"functionDeclaration", agentInvokeFunction()},
                     {"objectId", list->objectId_},
@@ -504,6 +535,11 @@ PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int 
                     {"silent", true}},
                    options_.callTimeout);
     if (!r.ok) {
+        // The object's context went away before the browser told us (a navigation under way).
+        if (r.error.find("Cannot find context") != std::string::npos ||
+            r.error.find("Could not find object") != std::string::npos) {
+            list->dead_ = true;
+        }
         out.error = r.error;
         return out;
     }
@@ -552,7 +588,7 @@ PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantT
         return out;
     }
     Json params = {{"expression", script}, {"silent", true}, {"returnByValue", false}};
-    if (pageContext_) params["contextId"] = pageContext_;
+    addContext(params, pageContext_);
     Reply r = call("Runtime.evaluate", std::move(params), options_.callTimeout);
     touch();
     if (!r.ok) {

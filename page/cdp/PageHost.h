@@ -120,7 +120,9 @@ private:
     bool resolveDocument(RemoteList& list);
     void markUnresponsive();
     void sendProbe();
-    std::shared_ptr<RemoteList> adopt(const nlohmann::json& remoteObject, int contextId);
+    std::shared_ptr<RemoteList> adopt(const nlohmann::json& remoteObject, const std::string& context);
+    void clearContexts();
+    static void addContext(nlohmann::json& params, const std::string& context);
     void release(const RemoteList& list);
     Reply call(const std::string& method, nlohmann::json params,
                std::chrono::milliseconds timeout);
@@ -135,11 +137,18 @@ private:
     std::string sessionId_;
     std::string lastAddress_;
 
-    std::set<int> liveContexts_;
-    int agentContext_ = 0;
-    int pageContext_ = 0;
+    // Execution contexts by their unique id: the numeric ids start again in every renderer
+    // process, so after a cross-process navigation an old number can name a new context.
+    std::set<std::string> liveContexts_;
+    std::map<int, std::string> uniqueOf_;
+    std::string agentContext_;
+    std::string pageContext_;
     std::set<std::string> loadingFrames_;
-    std::map<std::string, platform::EventLoop::TimePoint> pendingRequests_;
+    struct Request {
+        std::string loaderId;
+        platform::EventLoop::TimePoint started;
+    };
+    std::map<std::string, Request> pendingRequests_;
 
     std::uint64_t generation_ = 1;
     std::uint64_t incarnation_ = 1;

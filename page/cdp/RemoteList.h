@@ -54,7 +54,9 @@ private:
     PageHost* host_ = nullptr;
     std::weak_ptr<bool> hostAlive_;
     std::string objectId_;
-    int contextId_ = 0;
+    std::string context_;
+    // Set when the browser no longer knows the object (its context is gone).
+    bool dead_ = false;
     std::uint64_t incarnation_ = 0;
     std::size_t length_ = 0;
     // The list that stands for the current top-level document: it follows navigations and
