@@ -30,7 +30,9 @@ TipWindow::TipWindow(platform::WindowSystem& windows) : TipWindow(windows, Timin
 TipWindow::TipWindow(platform::WindowSystem& windows, Timing timing)
     : windows_(windows), timing_(timing) {}
 
-TipWindow::~TipWindow() { closeTip(); }
+TipWindow::~TipWindow() {
+    closeTip();
+}
 
 void TipWindow::attachTip(platform::WindowId owner, const std::string& text, platform::Rect area,
                           int maxWidth) {
@@ -43,7 +45,9 @@ void TipWindow::attachTip(platform::WindowId owner, const std::string& text, pla
     arm();
 }
 
-void TipWindow::setMaxTipWidth(int width) { maxWidth_ = std::max(width, 0); }
+void TipWindow::setMaxTipWidth(int width) {
+    maxWidth_ = std::max(width, 0);
+}
 
 void TipWindow::closeTip() {
     disarm();
@@ -85,8 +89,8 @@ void TipWindow::poll() {
     }
     const platform::Point cursor = windows_.cursorPosition();
     const platform::Rect owner = windows_.windowRect(owner_);
-    const bool inside = windows_.isVisible(owner_) &&
-                        contains(area_, cursor.x - owner.x, cursor.y - owner.y);
+    const bool inside =
+        windows_.isVisible(owner_) && contains(area_, cursor.x - owner.x, cursor.y - owner.y);
     if (!inside) {
         hide();
         disarm();
@@ -124,10 +128,9 @@ drawing::Bitmap TipWindow::drawTip() const {
     const auto h = static_cast<float>(picture.height());
     drawing::fillRect(cr.get(), {0, 0, w, h}, kBorderColor);
     drawing::fillRect(cr.get(), {1, 1, w - 2, h - 2}, kFaceColor);
-    drawing::drawText(cr.get(), text_, font, nullptr,
-                      {kPadding + 1.0f, kPadding + 1.0f, w - 2 * kPadding - 2,
-                       h - 2 * kPadding - 2},
-                      kTextColor);
+    drawing::drawText(
+        cr.get(), text_, font, nullptr,
+        {kPadding + 1.0f, kPadding + 1.0f, w - 2 * kPadding - 2, h - 2 * kPadding - 2}, kTextColor);
     cairo_surface_flush(picture.surface());
     return picture;
 }

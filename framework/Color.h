@@ -19,15 +19,23 @@ constexpr std::uint32_t rgb(std::uint8_t red, std::uint8_t green, std::uint8_t b
     return std::uint32_t{red} | (std::uint32_t{green} << 8) | (std::uint32_t{blue} << 16);
 }
 
-constexpr std::uint8_t alphaOf(std::uint32_t argb) { return argb >> 24; }
-constexpr std::uint8_t redOf(std::uint32_t argb) { return (argb >> 16) & 0xFF; }
-constexpr std::uint8_t greenOf(std::uint32_t argb) { return (argb >> 8) & 0xFF; }
-constexpr std::uint8_t blueOf(std::uint32_t argb) { return argb & 0xFF; }
+constexpr std::uint8_t alphaOf(std::uint32_t argb) {
+    return argb >> 24;
+}
+constexpr std::uint8_t redOf(std::uint32_t argb) {
+    return (argb >> 16) & 0xFF;
+}
+constexpr std::uint8_t greenOf(std::uint32_t argb) {
+    return (argb >> 8) & 0xFF;
+}
+constexpr std::uint8_t blueOf(std::uint32_t argb) {
+    return argb & 0xFF;
+}
 
 constexpr std::uint32_t argb(std::uint8_t alpha, std::uint8_t red, std::uint8_t green,
                              std::uint8_t blue) {
-    return (std::uint32_t{alpha} << 24) | (std::uint32_t{red} << 16) |
-           (std::uint32_t{green} << 8) | blue;
+    return (std::uint32_t{alpha} << 24) | (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) |
+           blue;
 }
 
 }  // namespace framework

@@ -27,12 +27,22 @@ void clipTo(cairo_t* cr, const drawing::Region& region) {
 }
 
 // Source-over with a constant alpha and the source's own per-pixel alpha, limited to the
-// source's rectangle so that Cairo walks only those pixels.
-void blend(cairo_t* cr, const drawing::Bitmap& source, int x, int y, int alpha) {
+// source's rectangle, or to `part` of it, so that Cairo walks only those pixels.
+void blend(cairo_t* cr, const drawing::Bitmap& source, int x, int y, int alpha,
+           const drawing::Region* part) {
     if (source.isEmpty() || alpha <= 0) return;
     cairo_set_source_surface(cr, source.surface(), x, y);
     cairo_new_path(cr);
-    cairo_rectangle(cr, x, y, source.width(), source.height());
+    if (part) {
+        const int n = cairo_region_num_rectangles(part->native());
+        for (int i = 0; i < n; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(part->native(), i, &r);
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        }
+    } else {
+        cairo_rectangle(cr, x, y, source.width(), source.height());
+    }
     if (alpha >= 255) {
         cairo_fill(cr);
     } else {
@@ -57,7 +67,9 @@ bool boundsMoved(const ControlRecord& c) {
 
 }  // namespace
 
-void Compositor::render(ControlId id, bool present) { render(id, present, 0); }
+void Compositor::render(ControlId id, bool present) {
+    render(id, present, 0);
+}
 
 void Compositor::render(ControlId id, bool present, int depth) {
     ControlRegistry& registry = context_.registry();
@@ -100,24 +112,29 @@ void Compositor::render(ControlId id, bool present, int depth) {
 
 void Compositor::repaintContent(ControlRecord& rec) {
     rec.content.handleValid = false;
-    std::optional<drawing::Region> dirty = std::move(rec.dirtyRegion);
-    rec.dirtyRegion.reset();
+    std::optional<drawing::Region> dirty;
+    dirty.swap(rec.dirtyRegion);
     cairo_t* cr = rec.content.graphics.get();
     if (!cr) return;  // no buffer (a refused size): nothing to paint into
 
     // The paint keeps the clip of the dirty area: pixels outside it stay as they were instead of
     // being drawn over a second time.
+    const bool wasBlank = rec.content.blank;
     cairo_reference(cr);  // the paint may remake the buffer
     cairo_save(cr);
     if (dirty) {
         clipTo(cr, *dirty);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    } else {
+        if (!wasBlank) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+    } else if (!wasBlank) {
         rec.content.bitmap.clear();
     }
     cairo_new_path(cr);
+    rec.content.paintRan = false;
+    rec.content.paintDrewNothing = false;
     const ControlId id = rec.id;
     EventEntry entry = rec.eventEntry;
     if (entry) entry(0, id, FXM_PAINT, 0, 0);
@@ -130,11 +147,15 @@ void Compositor::repaintContent(ControlRecord& rec) {
     if (!now || now->content.graphics.get() != cr) return;
     // A paint that put its graphics into an error state would leave the control blank for good.
     if (broken) now->content.graphics.reset(cairo_create(now->content.bitmap.surface()));
+    // A paint stopped by a callback, or the base paint, leaves the cleared pixels as they are.
+    const bool drew = now->content.paintRan && !now->content.paintDrewNothing;
+    now->content.blank = (dirty ? wasBlank : true) && !drew;
     cairo_surface_flush(now->content.bitmap.surface());
     now->content.handleValid = true;
 }
 
 void Compositor::drawContent(ControlRecord& rec, const drawing::Region& area) {
+    rec.coverage.reset();
     if (!rec.isTopLevelWindow()) {
         copyPixels(rec.composed, rec.content.bitmap, area);
         return;
@@ -149,6 +170,26 @@ void Compositor::drawContent(ControlRecord& rec, const drawing::Region& area) {
     copyPixels(rec.composed, rec.content.bitmap, ring, 255);
 }
 
+void Compositor::clearComposed(ControlRecord& rec, const drawing::Region* area) {
+    // Only what may hold anything: the rest of the bitmap is transparent already.
+    if (!rec.coverage) {
+        if (area) {
+            clearPixels(rec.composed, *area);
+        } else {
+            rec.composed.clear();
+        }
+    } else if (!rec.coverage->isEmpty()) {
+        drawing::Region part = rec.coverage->copy();
+        if (area) part.intersect(*area);
+        clearPixels(rec.composed, part);
+    }
+    if (!area) {
+        rec.coverage.emplace();
+    } else if (rec.coverage) {
+        cairo_region_subtract(rec.coverage->native(), area->native());
+    }
+}
+
 void Compositor::compose(ControlId id) {
     ControlRegistry& registry = context_.registry();
     ControlRecord* recPtr = registry.find(id);
@@ -156,13 +197,25 @@ void Compositor::compose(ControlId id) {
     ControlRecord& rec = *recPtr;
     const drawing::RectI whole{0, 0, rec.width + 1, rec.height + 1};
     const drawing::RectI client = clientRect(rec);
-    const bool full = rec.contentDirty || rec.childrenChanged;
+    const bool transitionRunning = rec.transition.mode != 0 && rec.transition.timerId != 0;
+    const bool leaf = rec.childIds.empty() && !rec.isTopLevelWindow() && !transitionRunning;
+    // The composed bitmap was not kept while the content stood for it: rebuild all of it.
+    const bool wasContent = rec.composedIsContent && !leaf;
+    if (wasContent) {
+        rec.composedIsContent = false;
+        rec.coverage.reset();
+    }
+    const bool full = rec.contentDirty || rec.childrenChanged || wasContent;
 
     drawing::Region area = full ? drawing::Region(whole) : drawing::Region();
     if (full) rec.areaRegion = area.copy();
 
     if (!rec.visible || rec.alpha == 0 || !rec.shown) {
-        if (full) rec.composed.clear();
+        if (rec.composedIsContent) {
+            rec.composedIsContent = false;
+            rec.coverage.reset();
+        }
+        if (full) clearComposed(rec, nullptr);
         if (rec.parentId == 0 && !rec.isTopLevelWindow()) rec.areaRegion.reset();
         return;
     }
@@ -180,10 +233,9 @@ void Compositor::compose(ControlId id) {
             }
             if (boundsMoved(*c)) {
                 const drawing::RectF& old = c->previousBounds;
-                area.unite(drawing::RectI{pad.left + static_cast<int>(old.x),
-                                          pad.top + static_cast<int>(old.y),
-                                          static_cast<int>(old.width) + 1,
-                                          static_cast<int>(old.height) + 1});
+                area.unite(drawing::RectI{
+                    pad.left + static_cast<int>(old.x), pad.top + static_cast<int>(old.y),
+                    static_cast<int>(old.width) + 1, static_cast<int>(old.height) + 1});
                 c->previousBounds = {static_cast<float>(c->x), static_cast<float>(c->y),
                                      static_cast<float>(c->width), static_cast<float>(c->height)};
             }
@@ -192,36 +244,57 @@ void Compositor::compose(ControlId id) {
         rec.areaRegion = area.copy();
     }
 
-    bool transitionDrew = false;
-    if (rec.childrenChanged && rec.transition.mode != 0 && rec.transition.timerId != 0) {
-        transitionDrew = composeTransition(rec);
+    if (leaf && !rec.content.blank && !rec.content.bitmap.isEmpty()) {
+        // Nothing to add to the content: the parent blends the content buffer itself.
+        if (full) {
+            rec.composedIsContent = true;
+            rec.coverage.reset();
+        }
+        return;
     }
-    if (!transitionDrew) drawContent(rec, area);
+    if (rec.composedIsContent) {
+        // A leaf whose content went blank: its composed bitmap is stale.
+        rec.composedIsContent = false;
+        rec.coverage.reset();
+    }
+
+    bool transitionDrew = false;
+    if (rec.childrenChanged && transitionRunning) transitionDrew = composeTransition(rec);
+    if (!transitionDrew) {
+        if (!rec.content.blank) {
+            drawContent(rec, area);
+        } else {
+            clearComposed(rec, full ? nullptr : &area);
+        }
+    }
 
     cairo_t* cr = rec.composedGraphics.get();
-    drawing::Region clip = full ? drawing::Region(client) : std::move(area);
-    if (cr && !clip.isEmpty()) {
-        cairo_save(cr);
-        clipTo(cr, clip);
-        for (ControlId childId : rec.childIds) {
-            ControlRecord* c = registry.find(childId);
-            if (!c) continue;
-            if (c->visible && c->alpha != 0 && c->shown) {
-                const cairo_rectangle_int_t place{pad.left + c->x, pad.top + c->y, c->width + 1,
-                                                  c->height + 1};
-                if (cairo_region_contains_rectangle(clip.native(), &place) !=
-                    CAIRO_REGION_OVERLAP_OUT) {
-                    blend(cr, c->composed, place.x, place.y,
-                          std::clamp(c->effectiveAlpha(), 0, 255));
-                }
-            }
-            c->changed = false;
+    const drawing::Region clip = full ? drawing::Region(client) : std::move(area);
+    for (ControlId childId : rec.childIds) {
+        ControlRecord* c = registry.find(childId);
+        if (!c) continue;
+        c->changed = false;
+        if (!cr || !c->visible || c->alpha == 0 || !c->shown) continue;
+        const int alpha = std::clamp(c->effectiveAlpha(), 0, 255);
+        if (alpha == 0 || (c->coverage && c->coverage->isEmpty())) continue;
+        const cairo_rectangle_int_t place{pad.left + c->x, pad.top + c->y, c->width + 1,
+                                          c->height + 1};
+        const cairo_region_overlap_t overlap =
+            cairo_region_contains_rectangle(clip.native(), &place);
+        if (overlap == CAIRO_REGION_OVERLAP_OUT) continue;
+        // What to blend: the child's covered part, inside the clip.
+        if (!c->coverage && overlap == CAIRO_REGION_OVERLAP_IN) {
+            blend(cr, c->composedPicture(), place.x, place.y, alpha, nullptr);
+            if (rec.coverage) rec.coverage->unite({place.x, place.y, place.width, place.height});
+            continue;
         }
-        cairo_restore(cr);
-    } else {
-        for (ControlId childId : rec.childIds) {
-            if (ControlRecord* c = registry.find(childId)) c->changed = false;
-        }
+        drawing::Region part =
+            c->coverage ? c->coverage->copy() : drawing::Region({0, 0, place.width, place.height});
+        part.translate(place.x, place.y);
+        part.intersect(clip);
+        if (part.isEmpty()) continue;
+        blend(cr, c->composedPicture(), place.x, place.y, alpha, &part);
+        if (rec.coverage) rec.coverage->unite(part);
     }
     // A root that is not a window has nobody to report its area to. A window keeps it: it is
     // what changed on the screen since the last present.
@@ -249,20 +322,17 @@ bool Compositor::composeTransition(ControlRecord& rec) {
     // The content as usual, then the rectangle replaced by the mix of the snapshots.
     const drawing::RectI whole{0, 0, rec.width + 1, rec.height + 1};
     drawing::Region area = rec.areaRegion ? rec.areaRegion->copy() : drawing::Region(whole);
-    drawContent(rec, area);
+    drawContent(rec, area);  // also marks the whole bitmap as covered
     drawing::Region inside = area.copy();
     inside.intersect(r);
     clearPixels(rec.composed, inside);
     cairo_t* cr = rec.composedGraphics.get();
     if (!cr || inside.isEmpty()) return true;
-    cairo_save(cr);
-    clipTo(cr, inside);
     const int alphas[3] = {t.keepOld ? 255 : 255 - t.currentAlpha, t.currentAlpha, 255};
     const std::size_t count = t.mode == 2 ? 3 : 2;
     for (std::size_t i = 0; i < count && i < t.snapshots.size(); ++i) {
-        blend(cr, t.snapshots[i].bitmap, r.x, r.y, alphas[i]);
+        blend(cr, t.snapshots[i].bitmap, r.x, r.y, alphas[i], &inside);
     }
-    cairo_restore(cr);
     return true;
 }
 

@@ -35,7 +35,11 @@ public:
 private:
     void render(ControlId id, bool present, int depth);
     void repaintContent(ControlRecord& rec);
+    // Copies the content into the composed bitmap inside `area` (for a window: the client part
+    // faded by its alpha); the bitmap then counts as covered everywhere.
     void drawContent(ControlRecord& rec, const drawing::Region& area);
+    // Makes the composed bitmap transparent, inside `area` only when given.
+    void clearComposed(ControlRecord& rec, const drawing::Region* area);
 
     FrameworkContext& context_;
 };

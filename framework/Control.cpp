@@ -12,7 +12,9 @@ namespace framework {
 
 namespace {
 
-int clampSide(int side) { return std::clamp(side, 0, Control::kMaxSide); }
+int clampSide(int side) {
+    return std::clamp(side, 0, Control::kMaxSide);
+}
 
 int clampToInt(double v) {
     if (std::isnan(v)) return 0;
@@ -48,7 +50,9 @@ Control::Control() : bindingToken_(std::make_shared<int>(0)) {}
 Control::Control(FrameworkContext& context)
     : context_(&context), bindingToken_(std::make_shared<int>(0)) {}
 
-Control::~Control() { unregisterControl(); }
+Control::~Control() {
+    unregisterControl();
+}
 
 FrameworkContext* Control::context() const {
     return context_ ? context_ : FrameworkContext::current();
@@ -91,11 +95,18 @@ int Control::dispatchMessage(platform::WindowId hwnd, ControlId id, std::uint32_
             if (!callback(hwnd, id, msg, wParam, lParam)) return 0;
         }
     }
-    if (msg == FXM_PAINT && id == id_ && record()) paint();
+    if (msg == FXM_PAINT && id == id_) {
+        rec = record();
+        if (!rec) return 1;
+        rec->content.paintRan = true;
+        paint();
+    }
     return 1;
 }
 
-void Control::windowTimerEntry() { onWindowTimer(); }
+void Control::windowTimerEntry() {
+    onWindowTimer();
+}
 
 int Control::mediaTimerEntry(TimerId timerId) {
     onMediaTimer(timerId, 0);
@@ -103,7 +114,9 @@ int Control::mediaTimerEntry(TimerId timerId) {
     return 0;
 }
 
-void Control::auxEntry(std::intptr_t value) { onAuxCall(value); }
+void Control::auxEntry(std::intptr_t value) {
+    onAuxCall(value);
+}
 
 void Control::onAuxCall(std::intptr_t) {}
 void Control::onWindowTimer() {}
@@ -125,10 +138,10 @@ Control::TimerId Control::startMediaTimer(int intervalMs) {
     // The tick needs its own id, which the loop hands out only after the timer exists.
     auto ownId = std::make_shared<TimerId>(0);
     std::weak_ptr<int> token = bindingToken_;
-    TimerId timer = ctx->loop().addTimer(std::chrono::milliseconds(intervalMs),
-                                         [this, token, ownId] {
-                                             if (!token.expired()) mediaTimerEntry(*ownId);
-                                         });
+    TimerId timer =
+        ctx->loop().addTimer(std::chrono::milliseconds(intervalMs), [this, token, ownId] {
+            if (!token.expired()) mediaTimerEntry(*ownId);
+        });
     if (!timer) return 0;
     *ownId = timer;
     mediaTimers_.push_back(timer);
@@ -170,7 +183,9 @@ std::function<void()> Control::windowTimerEntryPointer() {
     return windowTimerEntry_;
 }
 
-void Control::releaseWindowTimerEntry() { windowTimerEntry_ = nullptr; }
+void Control::releaseWindowTimerEntry() {
+    windowTimerEntry_ = nullptr;
+}
 
 platform::MessageHandler Control::windowProcEntryPointer() {
     if (!windowProcEntry_) {
@@ -184,7 +199,9 @@ platform::MessageHandler Control::windowProcEntryPointer() {
     return windowProcEntry_;
 }
 
-void Control::releaseWindowProcEntry() { windowProcEntry_ = nullptr; }
+void Control::releaseWindowProcEntry() {
+    windowProcEntry_ = nullptr;
+}
 
 int Control::sendEvent(ControlId target, platform::WindowId hwnd, std::uint32_t msg,
                        std::uintptr_t wParam, std::intptr_t lParam) {
@@ -275,7 +292,10 @@ void Control::invalidateRect(std::optional<drawing::RectF> rect, ControlId id) {
     rec->needsCompose = true;
 }
 
-void Control::paint() {}
+void Control::paint() {
+    // Tells the render pass that the content stayed transparent.
+    if (ControlRecord* rec = record()) rec->content.paintDrewNothing = true;
+}
 
 void Control::markNeedsCompose(ControlId id) {
     if (ControlRecord* rec = record(id)) rec->needsCompose = true;
@@ -413,7 +433,8 @@ int Control::zIndex(ControlId id) const {
     const ControlRecord* parentRec = record(rec->parentId);
     if (!parentRec) return -1;
     auto it = std::find(parentRec->childIds.begin(), parentRec->childIds.end(), rec->id);
-    return it == parentRec->childIds.end() ? -1 : static_cast<int>(it - parentRec->childIds.begin());
+    return it == parentRec->childIds.end() ? -1
+                                           : static_cast<int>(it - parentRec->childIds.begin());
 }
 
 void Control::setAlpha(int alpha, ControlId id) {
@@ -584,10 +605,18 @@ int Control::height(ControlId id) const {
     return rec ? rec->height : -1;
 }
 
-void Control::setX(int x, ControlId id) { setBounds(x, {}, {}, {}, id); }
-void Control::setY(int y, ControlId id) { setBounds({}, y, {}, {}, id); }
-void Control::setWidth(int width, ControlId id) { setBounds({}, {}, width, {}, id); }
-void Control::setHeight(int height, ControlId id) { setBounds({}, {}, {}, height, id); }
+void Control::setX(int x, ControlId id) {
+    setBounds(x, {}, {}, {}, id);
+}
+void Control::setY(int y, ControlId id) {
+    setBounds({}, y, {}, {}, id);
+}
+void Control::setWidth(int width, ControlId id) {
+    setBounds({}, {}, width, {}, id);
+}
+void Control::setHeight(int height, ControlId id) {
+    setBounds({}, {}, {}, height, id);
+}
 
 void Control::setBounds(std::optional<int> x, std::optional<int> y, std::optional<int> width,
                         std::optional<int> height, ControlId id) {
@@ -695,8 +724,8 @@ void Control::showTip(platform::WindowId hwnd, const std::string& text, int x, i
     int left = x;
     int top = y;
     windowPosition(left, top, id);
-    tip->attachTip(hwnd, text, {left, top, width.value_or(rec->width), height.value_or(rec->height)},
-                   0);
+    tip->attachTip(hwnd, text,
+                   {left, top, width.value_or(rec->width), height.value_or(rec->height)}, 0);
 }
 
 void Control::hideTip(ControlId id) {
@@ -704,8 +733,8 @@ void Control::hideTip(ControlId id) {
     if (TipService* tip = context()->tip()) tip->closeTip();
 }
 
-void Control::setRedrawEnabled(bool enabled, bool invalidateNow,
-                               std::optional<drawing::RectF> rect, ControlId id) {
+void Control::setRedrawEnabled(bool enabled, bool invalidateNow, std::optional<drawing::RectF> rect,
+                               ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec || rec->redrawEnabled == enabled) return;
     rec->redrawEnabled = enabled;
@@ -815,8 +844,8 @@ void Control::startCrossFade(int intervalMs, int step, std::optional<drawing::Re
 }
 
 std::array<cairo_t*, 3> Control::startSnapshotFade(int phase, int intervalMs, int step,
-                                                   std::optional<drawing::RectF> rect,
-                                                   bool keepOld, ControlId id) {
+                                                   std::optional<drawing::RectF> rect, bool keepOld,
+                                                   ControlId id) {
     std::array<cairo_t*, 3> graphics{};
     const ControlId target = resolve(id);
     ControlRecord* rec = record(target);
@@ -907,6 +936,12 @@ void Control::createContentBuffer(ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec) return;
     rec->content = {};
+    if (rec->composedIsContent) {
+        // The picture the parent blends was this buffer: it is transparent now.
+        rec->composedIsContent = false;
+        rec->composed.clear();
+        rec->coverage.emplace();
+    }
     if (!buffersAllowed(rec->width, rec->height)) return;
     drawing::Bitmap bitmap(rec->width + 1, rec->height + 1);
     if (bitmap.isEmpty()) return;
@@ -927,7 +962,14 @@ void Control::recreateContentBuffer(ControlId id) {
 }
 
 void Control::releaseContentBuffer(ControlId id) {
-    if (ControlRecord* rec = record(id)) rec->content = {};
+    ControlRecord* rec = record(id);
+    if (!rec) return;
+    rec->content = {};
+    if (rec->composedIsContent) {
+        rec->composedIsContent = false;
+        rec->composed.clear();
+        rec->coverage.emplace();
+    }
 }
 
 cairo_surface_t* Control::contentBitmapHandle(ControlId id) {
@@ -956,7 +998,7 @@ cairo_t* Control::contentGraphics(ControlId id) const {
 
 const drawing::Bitmap* Control::composedBitmap(ControlId id) const {
     const ControlRecord* rec = record(id);
-    return rec ? &rec->composed : nullptr;
+    return rec ? &rec->composedPicture() : nullptr;
 }
 
 const drawing::Region* Control::composedArea(ControlId id) const {
@@ -969,6 +1011,8 @@ void Control::releaseComposedBitmap(ControlId id) {
     if (!rec) return;
     rec->composedGraphics.reset();
     rec->composed = {};
+    rec->composedIsContent = false;
+    rec->coverage.emplace();
 }
 
 void Control::recreateComposedBitmap(ControlId id) {
@@ -981,6 +1025,8 @@ void Control::createComposedBitmap(ControlId id) {
     if (!rec) return;
     rec->composedGraphics.reset();
     rec->composed = {};
+    rec->composedIsContent = false;
+    rec->coverage.emplace();  // a new bitmap is transparent
     if (!buffersAllowed(rec->width, rec->height)) return;
     drawing::Bitmap bitmap(rec->width + 1, rec->height + 1);
     if (bitmap.isEmpty()) return;

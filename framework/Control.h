@@ -124,7 +124,9 @@ public:
     void invalidateRect(std::optional<drawing::RectF> rect, ControlId id = kSelf);
     // Hook: draws this control's content into graphics(), which is already cleared and clipped
     // to the part being repainted (state changes are undone afterwards). Called only by the
-    // render pass, through the FXM_PAINT message. Draws nothing here.
+    // render pass, through the FXM_PAINT message. Draws nothing here, and tells the render pass
+    // so (a container that paints nothing then costs only its children): an override that draws
+    // must not call it.
     virtual void paint();
     void markNeedsCompose(ControlId id = kSelf);
     void markChildrenChanged(ControlId id = kSelf);
@@ -157,8 +159,9 @@ public:
 
     // ---- Padding and tree ----------------------------------------------------------------------
 
-    void setPadding(std::optional<int> left, std::optional<int> top, std::optional<int> right,
-                    std::optional<int> bottom, ControlId id = kSelf);
+    void setPadding(std::optional<int> left, std::optional<int> top = {},
+                    std::optional<int> right = {}, std::optional<int> bottom = {},
+                    ControlId id = kSelf);
     Padding padding(ControlId id = kSelf) const;
 
     // Moves the control to `index` (clamped) in its parent's child list.
@@ -200,8 +203,9 @@ public:
     // Hook: moves and sizes the control; omitted values stay. A new size remakes the buffers,
     // repaints and sends FXM_RESIZED; a new position alone marks the control for composing and
     // sends FXM_MOVED. Negative sizes count as 0; sides are clamped to kMaxSide.
-    virtual void setBounds(std::optional<int> x, std::optional<int> y, std::optional<int> width,
-                           std::optional<int> height, ControlId id = kSelf);
+    virtual void setBounds(std::optional<int> x, std::optional<int> y = {},
+                           std::optional<int> width = {}, std::optional<int> height = {},
+                           ControlId id = kSelf);
 
     // ---- Flags ---------------------------------------------------------------------------------
 
@@ -243,10 +247,10 @@ public:
     // x, y, width, height; all -1 for an unknown id.
     drawing::RectI bounds(ControlId id = kSelf) const;
     // Writes the bounds without any notification (sizes are clamped as in setBounds).
-    void storeBounds(std::optional<int> x, std::optional<int> y, std::optional<int> width,
-                     std::optional<int> height, ControlId id = kSelf);
-    void setPreviousBounds(std::optional<float> x, std::optional<float> y,
-                           std::optional<float> width, std::optional<float> height,
+    void storeBounds(std::optional<int> x, std::optional<int> y = {}, std::optional<int> width = {},
+                     std::optional<int> height = {}, ControlId id = kSelf);
+    void setPreviousBounds(std::optional<float> x, std::optional<float> y = {},
+                           std::optional<float> width = {}, std::optional<float> height = {},
                            ControlId id = kSelf);
     EventEntry eventEntryPointer() const { return eventEntry_; }
     ControlId selfId() const { return id_; }
@@ -258,9 +262,8 @@ public:
     void stopTransition(ControlId id = kSelf);
     // Cross-fades the rectangle from the current content to what the next paint draws. Started
     // again while running, it restarts from the content as it is now.
-    void startCrossFade(int intervalMs = 10, int step = 25,
-                        std::optional<drawing::RectF> rect = {}, bool keepOld = false,
-                        ControlId id = kSelf);
+    void startCrossFade(int intervalMs = 10, int step = 25, std::optional<drawing::RectF> rect = {},
+                        bool keepOld = false, ControlId id = kSelf);
     // Phase 0 prepares three snapshots of the rectangle's size and answers a graphics for each:
     // the caller draws the old look into the first, the new look into the second and an overlay
     // into the third. Phase 1 closes them and starts the fade. Any call stops a running

@@ -32,6 +32,13 @@ struct ControlRecord {
         bool handleValid = false;
         int width = 0;
         int height = 0;
+        // Every pixel is transparent: nothing was painted since the buffer was made or cleared.
+        // Lets a container that paints nothing skip clearing and copying its content.
+        bool blank = true;
+        // Set around one paint: whether the class's paint ran, and whether it was the base
+        // paint (which draws nothing).
+        bool paintRan = false;
+        bool paintDrewNothing = false;
     };
 
     // A picture of the old or new look of a control during a transition, with the drawing
@@ -69,12 +76,19 @@ struct ControlRecord {
     drawing::Bitmap composed;
     // Kept with the composed bitmap so that composing does not make a new cairo_t every pass.
     drawing::CairoContext composedGraphics;
+    // A control without children (and without a transition running) composes to exactly its
+    // content, so its content buffer stands for the composed bitmap and nothing is copied.
+    bool composedIsContent = false;
     bool needsCompose = false;
     bool changed = false;          // recomposed since the parent last blended it
     bool childrenChanged = false;  // recompose the whole control
     bool redrawEnabled = true;
     std::optional<drawing::Region> areaRegion;   // what the last compose touched
     std::optional<drawing::Region> dirtyRegion;  // none: the whole control
+    // Where the composed bitmap may hold anything but transparent pixels (none: anywhere). A
+    // parent blends only this part, so a large container that paints nothing costs only the
+    // areas of its children.
+    std::optional<drawing::Region> coverage;
     bool contentDirty = false;
     bool sizingActive = false;
     Padding padding;
@@ -99,6 +113,10 @@ struct ControlRecord {
     Control* owner = nullptr;
 
     bool isTopLevelWindow() const { return parentId == 0 && kind == kWindowKind; }
+    // The picture the parent blends and a window presents.
+    const drawing::Bitmap& composedPicture() const {
+        return composedIsContent ? content.bitmap : composed;
+    }
     // The alpha the parent blends this control with.
     int effectiveAlpha() const {
         if (!disabled) return alpha;

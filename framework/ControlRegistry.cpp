@@ -7,10 +7,9 @@ namespace framework {
 namespace {
 template <typename Records>
 auto lowerBound(Records& records, ControlId id) {
-    return std::lower_bound(records.begin(), records.end(), id,
-                            [](const std::unique_ptr<ControlRecord>& r, ControlId key) {
-                                return r->id < key;
-                            });
+    return std::lower_bound(
+        records.begin(), records.end(), id,
+        [](const std::unique_ptr<ControlRecord>& r, ControlId key) { return r->id < key; });
 }
 }  // namespace
 

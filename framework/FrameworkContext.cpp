@@ -13,9 +13,9 @@ FrameworkContext* currentContext = nullptr;
 
 ControlId randomSeed() {
     std::random_device device;
-    std::seed_seq seq{static_cast<std::uint64_t>(device()),
-                      static_cast<std::uint64_t>(
-                          std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::seed_seq seq{
+        static_cast<std::uint64_t>(device()),
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
     std::mt19937 generator(seq);
     std::uniform_int_distribution<ControlId> pick(FrameworkContext::kMinIdSeed,
                                                   FrameworkContext::kMaxIdSeed);
@@ -56,7 +56,9 @@ FrameworkContext::~FrameworkContext() {
     if (currentContext == this) currentContext = previous_;
 }
 
-FrameworkContext* FrameworkContext::current() { return currentContext; }
+FrameworkContext* FrameworkContext::current() {
+    return currentContext;
+}
 
 void FrameworkContext::setTip(std::unique_ptr<TipService> tip) {
     if (tip_) tip_->closeTip();

@@ -32,10 +32,10 @@ struct Padding {
 
 // The framework's own messages. Mouse, key and window messages keep the numbers of
 // platform/Messages.h.
-constexpr std::uint32_t FXM_REPAINT = 10001;  // wParam 0: render and present; 1: render only
-constexpr std::uint32_t FXM_FLUSH = 10002;    // posts FXM_REPAINT (0, 0) to the window
-constexpr std::uint32_t FXM_MOVED = 10003;    // wParam x, lParam y
-constexpr std::uint32_t FXM_RESIZED = 10004;  // wParam width, lParam height
+constexpr std::uint32_t FXM_REPAINT = 10001;    // wParam 0: render and present; 1: render only
+constexpr std::uint32_t FXM_FLUSH = 10002;      // posts FXM_REPAINT (0, 0) to the window
+constexpr std::uint32_t FXM_MOVED = 10003;      // wParam x, lParam y
+constexpr std::uint32_t FXM_RESIZED = 10004;    // wParam width, lParam height
 constexpr std::uint32_t FXM_SETFOCUS = 10005;   // wParam: the control to make pressed
 constexpr std::uint32_t FXM_KILLFOCUS = 10006;  // clear the pressed control
 constexpr std::uint32_t FXM_ENABLE = 10007;     // wParam 1 disabled, 0 enabled

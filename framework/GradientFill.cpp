@@ -7,7 +7,9 @@ namespace framework {
 
 namespace {
 
-std::uint8_t halfwayToWhite(std::uint8_t c) { return static_cast<std::uint8_t>((c + 255) / 2); }
+std::uint8_t halfwayToWhite(std::uint8_t c) {
+    return static_cast<std::uint8_t>((c + 255) / 2);
+}
 
 void addStop(cairo_pattern_t* pattern, double offset, std::uint32_t argb) {
     cairo_pattern_add_color_stop_rgba(pattern, offset, redOf(argb) / 255.0, greenOf(argb) / 255.0,

@@ -77,18 +77,18 @@ void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF de
             const drawing::RectI part{col.source, row.source, col.length, row.length};
             const drawing::RectF to{col.destStart, row.destStart, col.destLength, row.destLength};
             if (!col.stretches && !row.stretches) {
-                drawing::drawBitmap(cr, picture, to,
-                                    {static_cast<float>(part.x), static_cast<float>(part.y),
-                                     static_cast<float>(part.width),
-                                     static_cast<float>(part.height)});
+                drawing::drawBitmap(
+                    cr, picture, to,
+                    {static_cast<float>(part.x), static_cast<float>(part.y),
+                     static_cast<float>(part.width), static_cast<float>(part.height)});
                 continue;
             }
             // A part of its own: stretching it then repeats its own edge pixels instead of
             // blending in the neighbouring part's.
             const drawing::Bitmap cut = picture.copyArea(part);
-            drawing::drawBitmap(cr, cut, to,
-                                {0, 0, static_cast<float>(cut.width()),
-                                 static_cast<float>(cut.height())});
+            drawing::drawBitmap(
+                cr, cut, to,
+                {0, 0, static_cast<float>(cut.width()), static_cast<float>(cut.height())});
         }
     }
 }
@@ -120,8 +120,8 @@ void drawImage(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest,
                 fw = fw * boxHeight / fh;
                 fh = boxHeight;
             }
-            drawing::drawBitmap(cr, picture, {boxWidth / 2 - fw / 2, boxHeight / 2 - fh / 2, fw, fh},
-                                {0, 0, w, h});
+            drawing::drawBitmap(
+                cr, picture, {boxWidth / 2 - fw / 2, boxHeight / 2 - fh / 2, fw, fh}, {0, 0, w, h});
             break;
         }
         default:

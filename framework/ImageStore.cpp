@@ -28,7 +28,9 @@ void ImageStore::releaseImageNamed(const std::string& name) {
     if (it != entries_.end()) entries_.erase(it);
 }
 
-void ImageStore::releaseAll() { entries_.clear(); }
+void ImageStore::releaseAll() {
+    entries_.clear();
+}
 
 std::vector<std::uint8_t> ImageStore::bytesOfImage(const drawing::Image* image) const {
     for (const auto& e : entries_) {

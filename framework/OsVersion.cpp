@@ -11,7 +11,7 @@ int osVersionCode(std::optional<std::string_view> versionText) {
     // Codes 3 and 4 were never handed out; every text not listed (including later systems that
     // still report "6.3") maps as shown.
     static constexpr Entry kCodes[] = {
-        {"3.5", 1}, {"4.1", 2}, {"5.0", 5}, {"5.1", 6},  {"5.2", 7},
+        {"3.5", 1}, {"4.1", 2}, {"5.0", 5},  {"5.1", 6},  {"5.2", 7},
         {"6.0", 8}, {"6.1", 9}, {"6.2", 10}, {"6.3", 11},
     };
     for (const Entry& entry : kCodes) {

@@ -64,8 +64,9 @@ void copyPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, const drawing:
                 for (int x = x0; x < sx1; ++x) row[x] = scalePixel(srow[x], a);
             }
         }
-        if (sx1 < x1) std::memset(row + std::max(sx1, x0), 0,
-                                  static_cast<std::size_t>(x1 - std::max(sx1, x0)) * 4);
+        if (sx1 < x1)
+            std::memset(row + std::max(sx1, x0), 0,
+                        static_cast<std::size_t>(x1 - std::max(sx1, x0)) * 4);
     });
 }
 

@@ -39,8 +39,8 @@ platform::WindowId WindowClasses::createWindow(const std::string& className, pla
     platform::WindowSystem* windows = &windows_;
     const Procedure procedure = windowClass->procedure;
     windows_.setMessageHandler(window, [windows, procedure](platform::WindowId w, std::uint32_t msg,
-                                                           std::uintptr_t wParam,
-                                                           std::intptr_t lParam) {
+                                                            std::uintptr_t wParam,
+                                                            std::intptr_t lParam) {
         return procedure == Procedure::Menu ? menuProcedure(*windows, w, msg, wParam, lParam)
                                             : defaultProcedure(*windows, w, msg, wParam, lParam);
     });

@@ -50,9 +50,9 @@ public:
                                     platform::WindowKind kind = platform::WindowKind::TopLevel);
 
     // The two procedures, usable as the handler of any window.
-    static std::intptr_t defaultProcedure(platform::WindowSystem& windows, platform::WindowId window,
-                                          std::uint32_t msg, std::uintptr_t wParam,
-                                          std::intptr_t lParam);
+    static std::intptr_t defaultProcedure(platform::WindowSystem& windows,
+                                          platform::WindowId window, std::uint32_t msg,
+                                          std::uintptr_t wParam, std::intptr_t lParam);
     static std::intptr_t menuProcedure(platform::WindowSystem& windows, platform::WindowId window,
                                        std::uint32_t msg, std::uintptr_t wParam,
                                        std::intptr_t lParam);

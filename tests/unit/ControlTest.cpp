@@ -260,11 +260,11 @@ TEST_F(ControlTest, GeometryNotifiesThroughTheEventEntry) {
     Probe c;
     const ControlId id = c.registerControl(5, 6, 40, 30, "A");
     std::vector<Message> seen;
-    c.setEventCallback([&](platform::WindowId h, ControlId i, std::uint32_t m, std::uintptr_t w,
-                           std::intptr_t l) {
-        seen.push_back({h, i, m, static_cast<std::intptr_t>(w), l});
-        return 1;
-    });
+    c.setEventCallback(
+        [&](platform::WindowId h, ControlId i, std::uint32_t m, std::uintptr_t w, std::intptr_t l) {
+            seen.push_back({h, i, m, static_cast<std::intptr_t>(w), l});
+            return 1;
+        });
     c.setBounds(-7, {}, {}, {});
     c.setWidth(50);  // only a size change: no FXM_MOVED
     c.setBounds(1, 2, 3, 4);
@@ -468,19 +468,20 @@ TEST_F(ControlTest, ShowTipUsesTheWindowPosition) {
 }
 
 TEST_F(ControlTest, RemovingAVisibleChildRepaintsItsWindowFirst) {
-    platform::WindowId hwnd = windows.createWindow(platform::WindowKind::TopLevel,
-                                                   {0, 0, 100, 100}, "w");
+    platform::WindowId hwnd =
+        windows.createWindow(platform::WindowKind::TopLevel, {0, 0, 100, 100}, "w");
     Control window, child;
     window.registerControl(0, 0, 100, 100, kWindowKind);
     window.setWindowHandle(hwnd);
     child.registerControl(0, 0, 10, 10, "C");
     window.addChild(child.id());
     std::vector<std::pair<std::uint32_t, bool>> got;  // message, child shown at that time
-    windows.setMessageHandler(hwnd, [&](platform::WindowId, std::uint32_t m, std::uintptr_t w,
-                                        std::intptr_t) -> std::intptr_t {
-        if (m == FXM_REPAINT && w == 1) got.push_back({m, child.isShown()});
-        return 1;
-    });
+    windows.setMessageHandler(
+        hwnd,
+        [&](platform::WindowId, std::uint32_t m, std::uintptr_t w, std::intptr_t) -> std::intptr_t {
+            if (m == FXM_REPAINT && w == 1) got.push_back({m, child.isShown()});
+            return 1;
+        });
     window.removeChild(child.id());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(got[0].second);

@@ -27,9 +27,9 @@ TEST(FrameworkFoundation, OsVersionCodes) {
         std::optional<std::string_view> text;
         int code;
     } cases[] = {
-        {"3.5", 1}, {"4.1", 2},  {"5.0", 5},  {"5.1", 6},   {"5.2", 7}, {"6.0", 8},
-        {"6.1", 9}, {"6.2", 10}, {"6.3", 11}, {"4.0", 0},   {"10.0", 0}, {"", 0},
-        {"6.3 ", 0}, {std::nullopt, 0},
+        {"3.5", 1},  {"4.1", 2}, {"5.0", 5},  {"5.1", 6},        {"5.2", 7},
+        {"6.0", 8},  {"6.1", 9}, {"6.2", 10}, {"6.3", 11},       {"4.0", 0},
+        {"10.0", 0}, {"", 0},    {"6.3 ", 0}, {std::nullopt, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(osVersionCode(c.text), c.code) << (c.text ? *c.text : "<none>");
@@ -51,9 +51,7 @@ TEST(FrameworkFoundation, SystemRgbBecomesArgb) {
         std::uint32_t argbValue;
     } cases[] = {
         {0x000000FF, 255, 0xFFFF0000},  // red sits in the low byte of a system value
-        {0x0000FF00, 255, 0xFF00FF00},
-        {0x00FF0000, 255, 0xFF0000FF},
-        {0x00808080, 200, 0xC8808080},
+        {0x0000FF00, 255, 0xFF00FF00}, {0x00FF0000, 255, 0xFF0000FF}, {0x00808080, 200, 0xC8808080},
         {0xFF000000, 0, 0x00000000},  // the unused top byte never leaks into alpha
     };
     for (const Case& c : cases) EXPECT_EQ(argbFromRgb(c.rgbValue, c.alpha), c.argbValue);

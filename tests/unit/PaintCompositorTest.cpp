@@ -29,10 +29,10 @@ public:
     void paint() override {
         ++paints;
         const int extra = coverExtraPixel ? 1 : 0;
-        drawing::fillRect(graphics(),
-                          {0, 0, static_cast<float>(width() + extra),
-                           static_cast<float>(height() + extra)},
-                          color);
+        drawing::fillRect(
+            graphics(),
+            {0, 0, static_cast<float>(width() + extra), static_cast<float>(height() + extra)},
+            color);
     }
     std::uint32_t color;
     bool coverExtraPixel;
@@ -41,8 +41,8 @@ public:
 
 bool near(std::uint32_t a, std::uint32_t b, int tolerance = 1) {
     for (int shift = 0; shift < 32; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
-            tolerance) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
             return false;
         }
     }
@@ -84,11 +84,11 @@ TEST_F(PaintCompositorTest, FullPassBlendsChildrenInOrderInsideTheClientArea) {
         c->invalidate();
     }
     parent.render();
-    EXPECT_EQ(composedPixel(parent, 2, 2), kRed);     // padding
-    EXPECT_EQ(composedPixel(parent, 6, 6), kBlue);    // child at its padded place
-    EXPECT_EQ(composedPixel(parent, 16, 16), kWhite); // the later child is on top
-    EXPECT_EQ(composedPixel(parent, 36, 20), kRed);   // clipped to the client rectangle
-    EXPECT_EQ(composedPixel(parent, 40, 40), 0u);     // the extra pixel is transparent
+    EXPECT_EQ(composedPixel(parent, 2, 2), kRed);      // padding
+    EXPECT_EQ(composedPixel(parent, 6, 6), kBlue);     // child at its padded place
+    EXPECT_EQ(composedPixel(parent, 16, 16), kWhite);  // the later child is on top
+    EXPECT_EQ(composedPixel(parent, 36, 20), kRed);    // clipped to the client rectangle
+    EXPECT_EQ(composedPixel(parent, 40, 40), 0u);      // the extra pixel is transparent
     EXPECT_FALSE(rec(parent.id()).needsCompose || rec(below.id()).needsCompose);
     EXPECT_FALSE(rec(below.id()).changed);  // the parent blended it
 }
@@ -138,9 +138,7 @@ TEST_F(PaintCompositorTest, ChildBlendAlphaFollowsAlphaAndDisabledAlpha) {
     } cases[] = {
         {255, -1, true, 0x99999999},  // 153
         {200, -1, true, 0x78787878},  // 120
-        {200, 255, true, kWhite},
-        {128, -1, false, 0x80808080},
-        {255, -1, false, kWhite},
+        {200, 255, true, kWhite},    {128, -1, false, 0x80808080}, {255, -1, false, kWhite},
     };
     for (const Case& c : cases) {
         Fill parent(0), child(kWhite);
@@ -199,8 +197,8 @@ TEST_F(PaintCompositorTest, WindowAlphaFadesTheClientButNotTheFrameRing) {
         std::uint32_t expected;
     } cases[] = {
         {20, 15, 0x64000000}, {6, 6, 0x64000000}, {33, 23, 0x64000000},  // client
-        {0, 0, kBlack},       {5, 10, kBlack},    {34, 10, kBlack},     {20, 24, kBlack},
-        {40, 30, kBlack},  // ring, extra pixel included
+        {0, 0, kBlack},       {5, 10, kBlack},    {34, 10, kBlack},
+        {20, 24, kBlack},     {40, 30, kBlack},  // ring, extra pixel included
     };
     for (const Case& c : cases) {
         EXPECT_EQ(composedPixel(window, c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -241,7 +239,8 @@ TEST_F(PaintCompositorTest, DirtyRegionsLimitTheRepaint) {
     } cases[] = {
         {"one rectangle", {drawing::RectF{2, 2, 3, 3}}, {{2, 2, 3, 3}}},
         {"fractions cover whole pixels", {drawing::RectF{2.5f, 2.5f, 1, 1}}, {{2, 2, 2, 2}}},
-        {"two rectangles", {drawing::RectF{0, 0, 2, 2}, drawing::RectF{8, 8, 2, 2}},
+        {"two rectangles",
+         {drawing::RectF{0, 0, 2, 2}, drawing::RectF{8, 8, 2, 2}},
          {{0, 0, 2, 2}, {8, 8, 2, 2}}},
         {"whole after a part", {drawing::RectF{0, 0, 2, 2}, std::nullopt}, {}},
         {"part after whole", {std::nullopt, drawing::RectF{0, 0, 2, 2}}, {}},
@@ -278,15 +277,15 @@ TEST_F(PaintCompositorTest, PaintGoesThroughTheCallbacksWhichMaySuppressIt) {
     child.setEventCallback([&](auto, ControlId, std::uint32_t m, auto, auto) {
         return m == FXM_PAINT ? childAnswer : 1;
     });
-    window.setEventCallback([&](platform::WindowId hwnd, ControlId id, std::uint32_t m, auto,
-                                auto) {
-        if (m == FXM_PAINT) {
-            EXPECT_EQ(hwnd, 0u);
-            paintsSeenByWindow.push_back(id);
-            return windowAnswer;
-        }
-        return 1;
-    });
+    window.setEventCallback(
+        [&](platform::WindowId hwnd, ControlId id, std::uint32_t m, auto, auto) {
+            if (m == FXM_PAINT) {
+                EXPECT_EQ(hwnd, 0u);
+                paintsSeenByWindow.push_back(id);
+                return windowAnswer;
+            }
+            return 1;
+        });
     struct Case {
         int childAnswer, windowAnswer;
         int paints;
@@ -417,4 +416,94 @@ TEST_F(PaintCompositorTest, TransitionTimerDiesWithTheControl) {
     c.reset();
     EXPECT_FALSE(loop.hasTimer(timer));
     loop.runFor(50ms);
+}
+
+TEST_F(PaintCompositorTest, IncrementalPassesMatchAFullRecompose) {
+    // Containers that paint nothing pass their children through; whatever changes, the picture
+    // an incremental pass leaves must be the one a full recompose of everything makes.
+    Fill window(0xFF101010, true);
+    Control outer, inner;
+    Fill red(kRed), blue(0x800000FF), green(0xFF00FF00);
+    window.registerControl(0, 0, 100, 80, kWindowKind);
+    window.setPadding(5, 5, 5, 5);
+    outer.registerControl(10, 10, 60, 50, "FXCL_CONTAINER");
+    inner.registerControl(5, 5, 40, 30, "FXCL_CONTAINER");
+    red.registerControl(0, 0, 10, 10, "C");
+    blue.registerControl(20, 15, 30, 30, "C");
+    green.registerControl(70, 40, 15, 15, "C");
+    window.addChild(outer.id());
+    window.addChild(green.id());
+    outer.addChild(inner.id());
+    outer.addChild(blue.id());
+    inner.addChild(red.id());
+    std::vector<Control*> all{&window, &outer, &inner, &red, &blue, &green};
+    for (Control* c : all) c->invalidate();
+    window.render();
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"move a leaf", [&] { red.setBounds(25, 12, {}, {}); }},
+        {"move a container", [&] { inner.setBounds(0, 15, {}, {}); }},
+        {"hide a leaf", [&] { blue.setVisible(false); }},
+        {"show it again", [&] { blue.setVisible(true); }},
+        {"fade a container", [&] { outer.setAlpha(128); }},
+        {"repaint a leaf",
+         [&] {
+             red.color = 0xFFFFFF00;
+             red.invalidate();
+         }},
+        {"part of a leaf",
+         [&] {
+             blue.color = kWhite;
+             blue.invalidate(drawing::RectF{0, 0, 5, 5});
+         }},
+        {"grow a leaf", [&] { blue.setBounds({}, {}, 45, 40); }},
+        {"reorder", [&] { blue.setZIndex(0); }},
+        {"disable a container", [&] { inner.setDisabled(true); }},
+        {"move out of the client area", [&] { outer.setBounds(50, 40, {}, {}); }},
+        {"remove a leaf", [&] { inner.removeChild(red.id()); }},
+        {"add it elsewhere", [&] { window.addChild(red.id()); }},
+        {"empty a container", [&] { outer.removeChild(blue.id()); }},
+        {"shrink the window", [&] { window.setBounds({}, {}, 90, 70); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        window.render();
+        const drawing::Bitmap incremental = window.composedBitmap()->copy();
+        // The reference: every control recomposed from its content as it is.
+        for (Control* c : all) c->markChildrenChanged();
+        window.render();
+        const drawing::Bitmap& full = *window.composedBitmap();
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x)
+                differing += incremental.pixel(x, y) != full.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << step.name;
+    }
+}
+
+TEST_F(PaintCompositorTest, ContainersThatPaintNothingCostOnlyTheirChildren) {
+    Control container;
+    Fill child(kRed);
+    const ControlId id = container.registerControl(0, 0, 200, 100, "FXCL_CONTAINER");
+    child.registerControl(10, 10, 20, 20, "C");
+    container.addChild(child.id());
+    container.invalidate();
+    child.invalidate();
+    container.render();
+    EXPECT_TRUE(rec(id).content.blank);
+    ASSERT_TRUE(rec(id).coverage.has_value());
+    EXPECT_EQ(rec(id).coverage->extents(), (drawing::RectI{10, 10, 21, 21}));
+    EXPECT_FALSE(rec(child.id()).content.blank);
+    EXPECT_FALSE(rec(child.id()).coverage.has_value());  // a painted control covers everything
+
+    // A paint stopped by a callback leaves the content blank as well.
+    child.setEventCallback([](auto, auto, std::uint32_t m, auto, auto) { return m != FXM_PAINT; });
+    child.invalidate();
+    container.render();
+    EXPECT_TRUE(rec(child.id()).content.blank);
+    EXPECT_EQ(composedPixel(container, 15, 15), 0u);
 }

@@ -54,8 +54,8 @@ drawing::Bitmap nineGridPicture(std::vector<int> xs, std::vector<int> ys) {
 
 bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
-            tolerance) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
             return false;
         }
     }
@@ -69,8 +69,8 @@ TEST(PaintHelpers, NineGridMarkersAndCounts) {
         std::vector<int> xs, ys;
         bool drawsAnything;
     } cases[] = {
-        {{2, 4}, {2, 4}, true},  {{2, 4}, {}, true}, {{}, {2, 4}, true}, {{}, {}, true},
-        {{3}, {2, 4}, false},    {{2, 4}, {3}, false}, {{3}, {}, false},
+        {{2, 4}, {2, 4}, true}, {{2, 4}, {}, true},   {{}, {2, 4}, true}, {{}, {}, true},
+        {{3}, {2, 4}, false},   {{2, 4}, {3}, false}, {{3}, {}, false},
     };
     for (const Case& c : cases) {
         drawing::Bitmap picture = nineGridPicture(c.xs, c.ys);
@@ -158,7 +158,8 @@ TEST(PaintHelpers, GradientLightColor) {
         {0xFF808080, 0xFFDFDFDF},  // 128 -> 191 -> 223
         {0x00FFFFFF, 0x00FFFFFF},
     };
-    for (const Case& c : cases) EXPECT_EQ(gradientLightColor(c.color), c.light) << std::hex << c.color;
+    for (const Case& c : cases)
+        EXPECT_EQ(gradientLightColor(c.color), c.light) << std::hex << c.color;
 }
 
 TEST(PaintHelpers, GradientModes) {

@@ -59,8 +59,8 @@ TEST_F(TooltipTest, ShowsAfterARestInsideTheAreaAndHidesOutside) {
     EXPECT_EQ(picture->pixels[0], TipWindow::kBorderColor);
     EXPECT_EQ(picture->pixels[picture->width + 1], TipWindow::kFaceColor);
     int textPixels = 0;
-    for (std::uint32_t p : picture->pixels) textPixels += p != TipWindow::kFaceColor &&
-                                                          p != TipWindow::kBorderColor;
+    for (std::uint32_t p : picture->pixels)
+        textPixels += p != TipWindow::kFaceColor && p != TipWindow::kBorderColor;
     EXPECT_GT(textPixels, 10);
 
     pointAt(200, 150);
