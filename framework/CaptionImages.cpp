@@ -1,0 +1,118 @@
+#include "framework/CaptionImages.h"
+
+#include <array>
+#include <vector>
+
+#include "drawing/Handles.h"
+#include "drawing/Image.h"
+#include "drawing/Painting.h"
+
+namespace framework {
+
+namespace {
+
+enum class Glyph { Cross, Window, TwoWindows, Bar };
+
+// A window outline: one-pixel sides with a two-pixel title bar, its top-left corner at (x, y).
+void windowOutline(cairo_t* cr, float x, float y, float width, float height) {
+    drawing::fillRect(cr, {x, y, width, 2}, kCaptionGlyphColor);
+    drawing::fillRect(cr, {x, y + height - 1, width, 1}, kCaptionGlyphColor);
+    drawing::fillRect(cr, {x, y, 1, height}, kCaptionGlyphColor);
+    drawing::fillRect(cr, {x + width - 1, y, 1, height}, kCaptionGlyphColor);
+}
+
+// Glyphs sit centred on whole pixels, so that their straight lines stay crisp.
+void drawGlyph(cairo_t* cr, Glyph glyph, int width, int height) {
+    const float cx = width / 2.0f;
+    const float cy = height / 2.0f;
+    switch (glyph) {
+        case Glyph::Cross: {
+            cairo_save(cr);
+            drawing::setSourceArgb(cr, kCaptionGlyphColor);
+            cairo_set_line_width(cr, 1.5);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            const double arm = 4.5;
+            cairo_move_to(cr, cx - arm, cy - arm);
+            cairo_line_to(cr, cx + arm, cy + arm);
+            cairo_move_to(cr, cx + arm, cy - arm);
+            cairo_line_to(cr, cx - arm, cy + arm);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+            return;
+        }
+        case Glyph::Window:
+            windowOutline(cr, cx - 5, cy - 5, 10, 9);
+            return;
+        case Glyph::TwoWindows: {
+            // The window behind shows only above and right of the one in front.
+            const float fx = cx - 6, fy = cy - 3;
+            windowOutline(cr, fx + 3, fy - 3, 9, 8);
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_rectangle(cr, fx, fy, 9, 8);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            windowOutline(cr, fx, fy, 9, 8);
+            return;
+        }
+        case Glyph::Bar:
+            drawing::fillRect(cr, {cx - 5, cy + 2, 10, 2}, kCaptionGlyphColor);
+            return;
+    }
+}
+
+struct Look {
+    Glyph glyph;
+    int width;
+    std::uint32_t background;  // 0: transparent
+};
+
+Look lookOf(CaptionImage which) {
+    const int index = static_cast<int>(which);
+    static constexpr Glyph glyphs[] = {Glyph::Cross, Glyph::Window, Glyph::TwoWindows, Glyph::Bar};
+    const Glyph glyph = glyphs[index / 3];
+    const bool close = glyph == Glyph::Cross;
+    const std::uint32_t backgrounds[3] = {0, close ? kCloseHoverColor : kCaptionHoverColor,
+                                          close ? kCloseDownColor : kCaptionDownColor};
+    return {glyph, close ? kCloseButtonWidth : kCaptionButtonWidth, backgrounds[index % 3]};
+}
+
+}  // namespace
+
+drawing::Bitmap drawCaptionImage(CaptionImage which) {
+    const Look look = lookOf(which);
+    drawing::Bitmap picture(look.width, kCaptionButtonHeight);
+    if (picture.isEmpty()) return picture;
+    drawing::CairoContext cr(cairo_create(picture.surface()));
+    if (look.background) {
+        drawing::fillRect(cr.get(),
+                          {0, 0, static_cast<float>(look.width),
+                           static_cast<float>(kCaptionButtonHeight)},
+                          look.background);
+    }
+    // The glyph is drawn on a layer of its own: the restore glyph clears part of itself, which
+    // must not punch a hole into the background.
+    cairo_push_group(cr.get());
+    drawGlyph(cr.get(), look.glyph, look.width, kCaptionButtonHeight);
+    cairo_pop_group_to_source(cr.get());
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_flush(picture.surface());
+    return picture;
+}
+
+std::span<const std::uint8_t> captionImagePng(CaptionImage which) {
+    static const std::array<std::vector<std::uint8_t>, kCaptionImageCount> encoded = [] {
+        std::array<std::vector<std::uint8_t>, kCaptionImageCount> all;
+        for (int i = 0; i < kCaptionImageCount; ++i) {
+            all[i] = drawing::Image::fromBitmap(drawCaptionImage(static_cast<CaptionImage>(i)))
+                         .encode(drawing::ImageFormat::Png);
+        }
+        return all;
+    }();
+    const int index = static_cast<int>(which);
+    if (index < 0 || index >= kCaptionImageCount) return {};
+    return encoded[index];
+}
+
+}  // namespace framework

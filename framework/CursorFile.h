@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "drawing/Bitmap.h"
+
+namespace framework {
+
+// A cursor picture ready for the window system: premultiplied pixels and the hot spot.
+struct CursorPicture {
+    drawing::Bitmap bitmap;  // empty when nothing could be read
+    int hotX = 0;
+    int hotY = 0;
+};
+
+// Reads cursor bytes: a .cur or .ico file (its first image, stored as PNG or as an uncompressed
+// 1, 4, 8, 24 or 32-bit bitmap with its mask; a cursor's hot spot is kept, an icon's is 0, 0),
+// or any picture the drawing layer decodes (hot spot 0, 0). Pictures larger than 256 x 256 and
+// damaged or truncated bytes give an empty picture. The bytes come from outside: every size and
+// offset in them is checked against the bytes before it is used.
+CursorPicture decodeCursorFile(std::span<const std::uint8_t> bytes);
+
+}  // namespace framework
