@@ -1,0 +1,387 @@
+#include "framework/InputRouter.h"
+
+#include <algorithm>
+
+#include "framework/Control.h"
+#include "framework/ControlRecord.h"
+#include "framework/FrameworkContext.h"
+#include "framework/SkinWindow.h"
+#include "platform/Messages.h"
+
+namespace framework {
+
+using namespace platform::msg;
+
+namespace {
+
+// The tree cannot hold cycles (addChild refuses them); the limit only keeps a damaged tree from
+// exhausting the stack.
+constexpr int kMaxDepth = 256;
+
+bool isKey(std::uint32_t msg) {
+    return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR || msg == WM_IME_KEYLAST;
+}
+
+// Focus changes and the window's own enter and leave are never passed on to a control.
+bool isFocusOrCrossing(std::uint32_t msg) {
+    return msg == WM_SETFOCUS || msg == WM_KILLFOCUS || msg == WM_MOUSEHOVER ||
+           msg == WM_MOUSELEAVE;
+}
+
+bool isButtonOrMove(std::uint32_t msg) {
+    return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK;
+}
+
+// The system size commands of the sizing edges 1 to 8.
+constexpr int kSizeCommands[9] = {0, 0xF001, 0xF002, 0xF003, 0xF006, 0xF004, 0xF007, 0xF005, 0xF008};
+
+// Border sizing of the process: one window sizes at a time.
+struct BorderSizing {
+    bool sizing = false;
+    ControlId window = 0;
+    int edge = 0;  // 0 none, 1 left, 2 right, 3 top, 4 bottom, 5 TL, 6 BL, 7 TR, 8 BR
+    int command = 0;
+    int grabX = 0;
+    int grabY = 0;
+    bool pressOutside = false;
+};
+
+BorderSizing& borderSizing() {
+    static BorderSizing state;
+    return state;
+}
+
+// The top-level window of the control, when it is a skinned window.
+ControlId windowOf(Control& control, ControlId id) {
+    const ControlId root = control.rootWindowOf(id);
+    return root > 0 && control.kind(root) == kWindowKind && control.windowHandle(root) >= 0 ? root
+                                                                                             : 0;
+}
+
+}  // namespace
+
+void requestFocus(Control& control, ControlId id) {
+    const ControlId target = id == kSelf ? control.id() : id;
+    if (const ControlId window = windowOf(control, target)) {
+        control.sendEvent(window, 0, FXM_SETFOCUS, static_cast<std::uintptr_t>(target));
+    }
+}
+
+void clearFocus(Control& control, ControlId id) {
+    if (const ControlId window = windowOf(control, id)) {
+        control.sendEvent(window, 0, FXM_KILLFOCUS);
+    }
+}
+
+ControlRecord* InputRouter::find(ControlId id) const {
+    if (id == 0) return nullptr;
+    FrameworkContext* ctx = window_.context();
+    return ctx ? ctx->registry().find(id) : nullptr;
+}
+
+bool InputRouter::holdsCapture(platform::WindowId hwnd) const {
+    FrameworkContext* ctx = window_.context();
+    return hwnd != 0 && ctx && ctx->windows().captureWindow() == hwnd;
+}
+
+int InputRouter::send(ControlId id, platform::WindowId hwnd, std::uint32_t msg,
+                      std::uintptr_t wParam, std::intptr_t lParam) {
+    const ControlRecord* rec = find(id);
+    if (!rec) return -1;
+    EventEntry entry = rec->eventEntry;  // the call may unregister the control
+    return entry ? entry(hwnd, id, msg, wParam, lParam) : 1;
+}
+
+std::intptr_t InputRouter::hostWindowProc(platform::WindowId hwnd, std::uint32_t msg,
+                                          std::uintptr_t wParam, std::intptr_t lParam) {
+    const ControlId self = window_.id();
+    ControlRecord* w = find(self);
+    if (!w) return 0;
+    FrameworkContext* ctx = window_.context();
+    const bool topLevel = w->kind == kWindowKind && w->parentId == 0;
+
+    // The tip wakes up on moves inside its rectangle and goes away on a press.
+    if (isButtonOrMove(msg) && ctx->tip()) {
+        ctx->tip()->relayEvent(hwnd, msg, pointParamX(lParam), pointParamY(lParam));
+        if (!(w = find(self))) return 0;
+    }
+
+    if (msg == WM_MOUSEMOVE && topLevel && !w->sizingActive) {
+        const platform::Point cursor = ctx->windows().cursorPosition();
+        setHoverControl(hwnd, hitTest(cursor.x, cursor.y));
+        if (!(w = find(self))) return 0;
+    }
+    if (topLevel && w->sizingActive) {
+        // Over a sizing border no control is under the pointer.
+        setHoverControl(hwnd, 0);
+        if (!find(self)) return 0;
+    }
+    if (topLevel) {
+        const ControlId pressed = window_.pressedId_;
+        routeToPressed(pressed, hwnd, msg, wParam, lParam);
+        if (!find(self)) return 0;
+        // The click of a control that keeps the focus away gave the press back to the control
+        // under the pointer: that control must not get this release a second time below.
+        if (pressed != 0 && window_.pressedId_ != pressed &&
+            window_.hoverId_ == window_.pressedId_) {
+            return window_.dispatchMessage(hwnd, self, msg, wParam, lParam);
+        }
+    }
+    if (msg == WM_LBUTTONUP && holdsCapture(hwnd)) {
+        ctx->windows().releaseCapture();
+        return window_.dispatchMessage(hwnd, self, msg, wParam, lParam);
+    }
+    if (msg == WM_LBUTTONDOWN) {
+        setPressedControl(hwnd, window_.hoverId_);
+        if (!find(self)) return 0;
+    }
+    const ControlId hover = window_.hoverId_;
+    if (const ControlRecord* h = find(hover);
+        h && !isFocusOrCrossing(msg) && h->hovered && (!holdsCapture(hwnd) || h->captured)) {
+        if (send(hover, hwnd, msg, wParam, lParam) == 0) return 0;
+        if (!find(self)) return 0;
+    }
+    if (msg == WM_MOUSELEAVE) {
+        setHoverControl(hwnd, 0);
+        if (!find(self)) return 0;
+    }
+    return window_.dispatchMessage(hwnd, self, msg, wParam, lParam);
+}
+
+ControlId InputRouter::hitTest(int x, int y, ControlId container, int originX, int originY,
+                               int depth) const {
+    const ControlId self = window_.id();
+    if (container == 0) container = self;
+    const ControlRecord* rec = find(container);
+    if (!rec || depth > kMaxDepth) return 0;
+    const ControlId own = container != self ? container : 0;
+    if (rec->childIds.empty()) return own;
+    const long long clientX = static_cast<long long>(originX) + rec->x + rec->padding.left;
+    const long long clientY = static_cast<long long>(originY) + rec->y + rec->padding.top;
+    const long long px = x - clientX;
+    const long long py = y - clientY;
+    const std::size_t count = rec->childIds.size();
+    ControlId winner = 0;
+    for (std::size_t i = count; i-- > 0;) {
+        if (rec->childIds.size() != count) break;
+        const ControlRecord* child = find(rec->childIds[i]);
+        if (!child || !child->visible || child->alpha <= 0 || child->disabled || !child->shown) {
+            continue;
+        }
+        if (child->x <= px && px < static_cast<long long>(child->x) + child->width &&
+            child->y <= py && py < static_cast<long long>(child->y) + child->height) {
+            winner = child->id;
+            break;
+        }
+    }
+    if (!winner) return own;
+    return hitTest(x, y, winner, static_cast<int>(clientX), static_cast<int>(clientY), depth + 1);
+}
+
+void InputRouter::setHoverControl(platform::WindowId hwnd, ControlId id) {
+    if (ControlRecord* rec = find(id); rec && !rec->hovered) {
+        if (!holdsCapture(hwnd) || rec->captured) {
+            rec->hovered = true;
+            send(id, hwnd, WM_MOUSEHOVER);
+        }
+    }
+    const ControlId previous = window_.hoverId_;
+    if (previous != id) {
+        if (ControlRecord* old = find(previous); old && old->hovered) {
+            old->hovered = false;
+            send(previous, hwnd, WM_MOUSELEAVE);
+        }
+    }
+    window_.hoverId_ = id;
+}
+
+void InputRouter::setPressedControl(platform::WindowId hwnd, ControlId id) {
+    bool keepingFocus = false;
+    if (ControlRecord* rec = find(id)) {
+        if (id == window_.focusReturnId_) window_.focusReturnId_ = 0;
+        if (!rec->pressed) {
+            rec->pressed = true;
+            if (!rec->keepsFocus) send(id, hwnd, WM_SETFOCUS);
+        }
+        rec = find(id);
+        if (rec && rec->keepsFocus) {
+            // The focus stays where it was, to come back there after the click.
+            const ControlRecord* back = find(window_.focusReturnId_);
+            if (!(back && back->keepsFocus)) window_.focusReturnId_ = window_.pressedId_;
+            keepingFocus = true;
+        }
+    }
+    const ControlId old = window_.pressedId_;
+    if (old != id && !keepingFocus) {
+        if (ControlRecord* oldRec = find(old); oldRec && oldRec->pressed) {
+            oldRec->pressed = false;
+            if (!oldRec->keepsFocus) {
+                send(old, hwnd, WM_KILLFOCUS);
+            } else {
+                // A focus-keeping control released outside itself: the focus it kept away goes.
+                const ControlId back = window_.focusReturnId_;
+                if (ControlRecord* backRec = find(back); backRec && backRec->pressed) {
+                    backRec->pressed = false;
+                    send(back, hwnd, WM_KILLFOCUS);
+                }
+                window_.focusReturnId_ = 0;
+            }
+        }
+    }
+    window_.pressedId_ = id;
+}
+
+int InputRouter::routeToPressed(ControlId pressed, platform::WindowId hwnd, std::uint32_t msg,
+                                std::uintptr_t wParam, std::intptr_t lParam) {
+    ControlRecord* rec = find(pressed);
+    if (!rec || !rec->pressed) return 1;
+    if (isKey(msg)) {
+        // The hovered control gets the key from the window procedure; the pressed one only when
+        // it is another control.
+        if (rec->hovered) return 1;
+        return send(pressed, hwnd, msg, wParam, lParam);
+    }
+    int result = 1;
+    if (rec->captured && !isFocusOrCrossing(msg)) {
+        if (msg == WM_LBUTTONUP) {
+            rec->captured = false;
+            if (holdsCapture(hwnd)) window_.context()->windows().releaseCapture();
+        }
+        // While it holds the capture it gets the mouse also outside itself.
+        if (!rec->hovered) result = send(pressed, hwnd, msg, wParam, lParam);
+        rec = find(pressed);
+        if (!rec) return result;
+    }
+    if (rec->hovered && msg == WM_LBUTTONUP) {
+        send(pressed, hwnd, FXM_CLICK, 0, 0);
+        rec = find(pressed);
+        if (rec && rec->keepsFocus) {
+            rec->pressed = false;
+            window_.pressedId_ = window_.focusReturnId_;
+            window_.focusReturnId_ = 0;
+        }
+    }
+    return result;
+}
+
+bool InputRouter::isSizing() const {
+    const BorderSizing& state = borderSizing();
+    return state.sizing && state.window != 0 && state.window == window_.id();
+}
+
+void InputRouter::abandonSizing() {
+    BorderSizing& state = borderSizing();
+    if (!isSizing()) return;
+    FrameworkContext* ctx = window_.context();
+    if (ctx && holdsCapture(window_.hwnd())) ctx->windows().releaseCapture();
+    state = {};
+}
+
+int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
+    const ControlId self = window_.id();
+    ControlRecord* rec = find(self);
+    FrameworkContext* ctx = window_.context();
+    if (!rec || !ctx || window_.isMaximized() || rec->disabled) return 0;
+    BorderSizing& state = borderSizing();
+    if (state.sizing && state.window != self) return 0;  // another window is being sized
+
+    if (msg == 0x84 || msg == 0xA0 || msg == 0xA2 || msg == WM_LBUTTONUP) {
+        state.pressOutside = false;
+    }
+    if (state.pressOutside || (holdsCapture(hwnd) && !state.sizing)) return 0;
+
+    platform::WindowSystem& windows = ctx->windows();
+    const platform::Rect r = windows.windowRect(hwnd);
+    const int left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+    const platform::Point p = windows.cursorPosition();
+    const int s = window_.shadowSize();
+    const SkinWindow::Size minimum = window_.minimumClientSize();
+    const int minWidth = minimum.width + 2 * s;
+    const int minHeight = minimum.height + 2 * s;
+
+    if (state.sizing) {
+        if (msg == WM_MOUSEMOVE) {
+            int newLeft = left, newTop = top, newRight = right, newBottom = bottom;
+            const int e = state.edge;
+            const int px = p.x - state.grabX;
+            const int py = p.y - state.grabY;
+            // The dragged edge follows the pointer but stops where the window would become
+            // smaller than its minimum: the opposite edge never moves.
+            if (e == 1 || e == 5 || e == 6) newLeft = std::min(px, right - minWidth);
+            if (e == 2 || e == 7 || e == 8) newRight = std::max(px, left + minWidth);
+            if (e == 3 || e == 5 || e == 7) newTop = std::min(py, bottom - minHeight);
+            if (e == 4 || e == 6 || e == 8) newBottom = std::max(py, top + minHeight);
+            const int newWidth = newRight - newLeft;
+            const int newHeight = newBottom - newTop;
+            if (newWidth != rec->width || newHeight != rec->height) {
+                window_.setBounds(newLeft, newTop, newWidth, newHeight);
+            }
+        } else if (msg == WM_LBUTTONUP || msg == 0xA2) {
+            if (holdsCapture(hwnd)) windows.releaseCapture();
+            state.sizing = false;
+            state.window = 0;
+            state.edge = 0;
+        }
+        return state.command;
+    }
+
+    const bool wasActive = window_.sizingCursorActive_;
+    window_.sizingCursorActive_ = false;
+    state.edge = 0;
+    state.grabX = state.grabY = 0;
+    state.command = 0;
+    const int dx = p.x - left, dy = p.y - top, dr = right - p.x, db = bottom - p.y;
+    const bool press = msg == WM_LBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
+    int cursorKind = 0;
+    int edge = 0;
+    // Later zones win where they overlap: the corners over the sides.
+    const bool sideBand = dy > s + 3 && db > s + 3;
+    const bool topBand = dx > s + 3 && dr > s + 3;
+    if (sideBand && dx >= 0 && dx <= s) cursorKind = 12, edge = 1;
+    if (sideBand && dr >= 0 && dr <= s) cursorKind = 12, edge = 2;
+    if (topBand && dy >= 0 && dy <= s) cursorKind = 10, edge = 3;
+    if (topBand && db >= 0 && db < s) cursorKind = 10, edge = 4;
+    if (dx >= 0 && dx <= s + 3 && dy >= 0 && dy <= s + 3) cursorKind = 11, edge = 5;
+    if (dx >= 0 && dx <= s + 3 && db >= 0 && db <= s + 3) cursorKind = 9, edge = 6;
+    if (dr >= 0 && dr <= s + 3 && dy >= 0 && dy <= s + 3) cursorKind = 9, edge = 7;
+    if (dr >= 0 && dr <= s + 3 && db >= 0 && db <= s + 3) cursorKind = 11, edge = 8;
+
+    // Only the pointer's own messages move the cursor; the rest would only repeat it.
+    const bool pointerMessage = msg == WM_MOUSEMOVE || press || msg == WM_SETCURSOR;
+    if (cursorKind && pointerMessage) {
+        window_.showSizingCursor(cursorKind);
+        window_.sizingCursorActive_ = true;
+    } else if (cursorKind) {
+        window_.sizingCursorActive_ = wasActive;
+    } else if (wasActive) {
+        window_.restoreCursor();
+    }
+
+    if (press && edge) {
+        state.edge = edge;
+        state.command = kSizeCommands[edge];
+        switch (edge) {
+            case 1: case 3: case 5:
+                state.grabX = dx, state.grabY = dy;
+                break;
+            case 6:
+                state.grabX = dx, state.grabY = p.y - bottom;
+                break;
+            case 7:
+                state.grabX = p.x - right, state.grabY = dy;
+                break;
+            default:
+                state.grabX = p.x - right, state.grabY = p.y - bottom;
+                break;
+        }
+        windows.captureMouse(hwnd);
+        state.sizing = true;
+        state.window = self;
+    } else if (press) {
+        state.pressOutside = true;
+    }
+    window_.setSizingActive(window_.sizingCursorActive_);
+    return state.command;
+}
+
+}  // namespace framework
