@@ -80,7 +80,10 @@ cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned 
 Image Image::decode(std::span<const std::uint8_t> bytes) {
     const PictureHeader header = readPictureHeader(bytes);
     // The header's size is checked before a decoder reserves memory for it.
-    if (!Bitmap::sizeAllowed(header.width, header.height)) return {};
+    if (!Bitmap::sizeAllowed(header.width, header.height) ||
+        header.width * header.height > kMaxTotalPixels) {
+        return {};
+    }
 
     if (header.kind == PictureKind::Gif) {
         Image image;

@@ -21,10 +21,12 @@ namespace drawing {
 // A null image (nothing decoded) has size 0, no frames and an empty format. Move-only.
 class Image {
 public:
-    // Limits on what decoding accepts, beyond the per-bitmap cap of Bitmap: the number of
-    // frames, and all frames together (frames x canvas pixels).
+    // Limits on what decoding accepts, well above any picture the player shows (covers,
+    // sprites, icons) and well below what would strain memory: the number of frames, and the
+    // pixels of all frames together (16 Mi pixels, 64 MiB; a still picture of 4096 x 4096). A
+    // side is also limited by Bitmap::kMaxSide.
     static constexpr size_t kMaxFrames = 4096;
-    static constexpr std::int64_t kMaxTotalPixels = Bitmap::kMaxPixels;
+    static constexpr std::int64_t kMaxTotalPixels = 16 * 1024 * 1024;
 
     Image() = default;
     Image(Image&&) noexcept = default;

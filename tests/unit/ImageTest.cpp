@@ -171,6 +171,14 @@ TEST(ImageTest, BadBytesGiveANullImage) {
     zeroWidthBmp[18] = zeroWidthBmp[19] = 0;
     std::vector<std::uint8_t> tallBmp = bmp;
     tallBmp[22] = 0x00, tallBmp[23] = 0x00, tallBmp[24] = 0xF0, tallBmp[25] = 0xFF;  // -1048576
+    // A PNG header of 8192 x 4096 pixels: each side is allowed, the area is not.
+    std::vector<std::uint8_t> wideAndTallPng = hugePng;
+    wideAndTallPng[18] = 0x20, wideAndTallPng[19] = 0x00;
+    wideAndTallPng[22] = 0x10, wideAndTallPng[23] = 0x00;
+    // A GIF with four frames on a 4096 x 2048 screen: 32 Mi pixels together.
+    std::vector<std::uint8_t> manyPixelsGif = gif;
+    manyPixelsGif[7] = 0x10;
+    manyPixelsGif[9] = 0x08;
     // BMP headers whose info size or pixel offset would make the decoder reserve gigabytes
     // (found by fuzzing).
     std::vector<std::uint8_t> bogusInfoSizeBmp = bmp;
@@ -195,6 +203,8 @@ TEST(ImageTest, BadBytesGiveANullImage) {
         {"png signature only", head(png, 8)},
         {"png cut in half", head(png, png.size() / 2)},
         {"png too large", hugePng},
+        {"png area too large", wideAndTallPng},
+        {"gif frames too large together", manyPixelsGif},
         {"gif header only", head(gif, 13)},
         {"gif cut in half", head(gif, gif.size() / 2)},
         {"gif frame too large", hugeFrameGif},
