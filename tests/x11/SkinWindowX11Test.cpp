@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "controls/WindowAnimationEffect.h"
+#include "framework/CaptionImages.h"
+#include "framework/FrameworkContext.h"
+#include "framework/SkinWindow.h"
+#include "platform/x11/X11WindowSystem.h"
+// Xlib's macros (None, Bool, Status) clash with GoogleTest's names, so it comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace std::chrono_literals;
+using framework::SkinWindow;
+using platform::Rect;
+namespace msg = platform::msg;
+
+namespace {
+
+constexpr Rect kForm{200, 150, 400, 300};
+constexpr std::uint32_t kBackground = 0xFF336699;
+
+// What another client sees on the screen: one pixel, read through a connection of its own.
+std::uint32_t screenPixel(int x, int y) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0xDEADBEEF;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    const std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    XCloseDisplay(d);
+    return value;
+}
+
+// Where the server has the window, asked through another connection.
+Rect serverRect(platform::WindowId window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return {};
+    XWindowAttributes a{};
+    Rect r;
+    if (XGetWindowAttributes(d, static_cast<::Window>(window), &a)) {
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(d, static_cast<::Window>(window), DefaultRootWindow(d), 0, 0, &x, &y,
+                              &child);
+        r = {x, y, a.width, a.height};
+    }
+    XCloseDisplay(d);
+    return r;
+}
+
+void xdotool(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+}
+
+}  // namespace
+
+TEST(SkinWindowX11Test, ShowsHoversClicksDragsAndClosesThroughItsEffects) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server (DISPLAY)";
+    platform::EventLoop loop;
+    std::string error;
+    auto windows = platform::X11WindowSystem::open(loop, &error);
+    ASSERT_TRUE(windows) << error;
+    framework::FrameworkContext context(*windows);
+    const platform::WindowId form =
+        windows->createWindow(platform::WindowKind::TopLevel, kForm, "skin window test");
+    ASSERT_NE(form, 0u);
+
+    SkinWindow window(context);
+    std::vector<std::uint32_t> seen;
+    SkinWindow::AttachOptions options;
+    options.captionFlags = SkinWindow::kCaptionClose | SkinWindow::kCaptionMinimize;
+    options.backgroundColor = kBackground;
+    options.callback = [&](platform::WindowId, framework::ControlId, std::uint32_t m,
+                           std::uintptr_t, std::intptr_t) {
+        seen.push_back(m);
+        return 1;
+    };
+    ASSERT_NE(window.attach(form, options), 0);
+    controls::installWindowAnimations(window);
+    window.setDragByBody(true);
+
+    // Shown through effect 13, then rendered normally.
+    windows->show(form);
+    window.playWindowAnimation(13, false);
+    ASSERT_TRUE(window.showEffect()->isRunning());
+    ASSERT_TRUE(loop.runFor(3s, [&] { return !window.showEffect()->isPrepared(); }));
+    loop.runFor(150ms);
+    windows->sync();
+    EXPECT_EQ(serverRect(form), kForm);
+    EXPECT_EQ(screenPixel(kForm.x + 200, kForm.y + 200), kBackground & 0xFFFFFF);
+    if (!windows->alphaComposited()) {
+        // No compositing manager (Xvfb): the frame ring must not show black.
+        EXPECT_EQ(screenPixel(kForm.x + 1, kForm.y + 150), kBackground & 0xFFFFFF);
+        EXPECT_EQ(screenPixel(kForm.x, kForm.y), kBackground & 0xFFFFFF);
+    }
+
+    // Dragged by its body.
+    xdotool("mousemove " + std::to_string(kForm.x + 150) + " " + std::to_string(kForm.y + 200));
+    loop.runFor(100ms);
+    xdotool("mousedown 1");
+    loop.runFor(100ms);
+    xdotool("mousemove " + std::to_string(kForm.x + 210) + " " + std::to_string(kForm.y + 240));
+    loop.runFor(150ms);
+    xdotool("mouseup 1");
+    loop.runFor(150ms);
+    windows->sync();
+    const Rect moved{kForm.x + 60, kForm.y + 40, kForm.width, kForm.height};
+    EXPECT_EQ(serverRect(form), moved);
+    EXPECT_EQ(window.x(), moved.x);
+    EXPECT_EQ(window.y(), moved.y);
+
+    // The close button in its normal, hover and down looks; a corner pixel away from the glyph.
+    const int closeLeft = moved.x + 6 + window.captionButtonPosition("Button1", "x");
+    const int closeTop = moved.y + 6;
+    const int probeX = closeLeft + 2;
+    const int probeY = closeTop + 2;
+    EXPECT_EQ(screenPixel(probeX, probeY), kBackground & 0xFFFFFF);
+    xdotool("mousemove " + std::to_string(closeLeft + 16) + " " + std::to_string(closeTop + 11));
+    ASSERT_TRUE(loop.runFor(2s, [&] { return window.closeButton().isHovered(); }));
+    loop.runFor(500ms);  // the cross-fade
+    windows->sync();
+    EXPECT_EQ(screenPixel(probeX, probeY), framework::kCloseHoverColor & 0xFFFFFF);
+
+    xdotool("mousedown 1");
+    ASSERT_TRUE(loop.runFor(2s, [&] { return window.closeButton().state() == 2; }));
+    loop.runFor(500ms);
+    windows->sync();
+    EXPECT_EQ(screenPixel(probeX, probeY), framework::kCloseDownColor & 0xFFFFFF);
+    EXPECT_TRUE(windows->exists(form));
+
+    // The click closes the window through effect 14: it lives until the effect has ended.
+    window.playWindowAnimation(14, true);
+    const auto released = loop.now();
+    xdotool("mouseup 1");
+    ASSERT_TRUE(loop.runFor(2s, [&] { return window.hideEffect()->isRunning(); }));
+    EXPECT_TRUE(windows->exists(form));
+    ASSERT_TRUE(loop.runFor(5s, [&] { return !windows->exists(form); }));
+    EXPECT_GE(loop.now() - released, 20 * 25ms) << "twenty frames of 25 ms";
+    EXPECT_EQ(window.id(), 0) << "the window's destruction detached it";
+    int clicks = 0;
+    for (std::uint32_t m : seen) clicks += m == framework::FXM_CLICK;
+    EXPECT_EQ(clicks, 1);
+}
