@@ -1,0 +1,140 @@
+// The skinned window's render pass and present on the player's 1200 x 610 window with a tree of
+// 150 small controls: after one small control changed (the common case: a label, a button's
+// fade step), after a change of the whole window (a new background), and the routing of one mouse
+// move (a hit test over the tree plus the hover bookkeeping). Offscreen always; on a real X server
+// as well when DISPLAY is set (Xvfb will do), where the server's work is waited for (sync).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/Painting.h"
+#include "framework/FrameworkContext.h"
+#include "framework/SkinWindow.h"
+#include "platform/offscreen/OffscreenWindowSystem.h"
+#include "platform/x11/X11WindowSystem.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr platform::Rect kForm{50, 50, 1200, 610};
+constexpr int kControls = 150;
+
+// A control that paints itself as a filled box whose colour changes with every repaint.
+class Box : public framework::Control {
+public:
+    using Control::Control;
+    void paint() override {
+        ++paints_;
+        drawing::fillRect(graphics(),
+                          {0, 0, static_cast<float>(width()), static_cast<float>(height())},
+                          0xFF000000u | ((paints_ * 0x102030u) & 0xFFFFFFu));
+    }
+
+private:
+    std::uint32_t paints_ = 0;
+};
+
+struct Scene {
+    explicit Scene(platform::WindowSystem& windows) : context(windows) {
+        form = windows.createWindow(platform::WindowKind::TopLevel, kForm, "bench");
+        windows.show(form);
+        framework::SkinWindow::AttachOptions options;
+        options.captionFlags = framework::SkinWindow::kCaptionClose |
+                               framework::SkinWindow::kCaptionMinimize;
+        options.backgroundColor = 0xFF2A5D8C;
+        window.attach(form, options);
+        window.setGradientMode(2);
+        for (int i = 0; i < kControls; ++i) {
+            auto box = std::make_unique<Box>(context);
+            box->registerControl(20 + (i % 15) * 75, 40 + (i / 15) * 52, 60, 20, "BOX");
+            window.addChild(box->id(), window.id());
+            boxes.push_back(std::move(box));
+        }
+        window.renderIfIdle();
+    }
+
+    framework::FrameworkContext context;
+    platform::WindowId form = 0;
+    framework::SkinWindow window{context};
+    std::vector<std::unique_ptr<Box>> boxes;
+};
+
+enum class Change { OneControl, WholeWindow };
+
+void renderAndPresent(benchmark::State& state, platform::WindowSystem& windows, Change change,
+                      void (*sync)(platform::WindowSystem&)) {
+    Scene scene(windows);
+    int next = 0;
+    for (auto _ : state) {
+        if (change == Change::OneControl) {
+            scene.boxes[next]->invalidate();
+            next = (next + 1) % kControls;
+        } else {
+            scene.window.invalidate();
+        }
+        scene.window.renderIfIdle();
+        if (sync) sync(windows);
+    }
+}
+
+void routeMouseMoves(benchmark::State& state, platform::OffscreenWindowSystem& windows) {
+    Scene scene(windows);
+    // Alternating between a control and empty space: every move changes the hovered control.
+    const platform::Point points[2] = {{kForm.x + 6 + 30, kForm.y + 6 + 50},
+                                       {kForm.x + 6 + 1000, kForm.y + 6 + 380}};
+    int i = 0;
+    for (auto _ : state) {
+        windows.mouseMove(points[i]);
+        i ^= 1;
+    }
+}
+
+void offscreen(benchmark::State& state, Change change) {
+    platform::EventLoop loop(platform::EventLoop::TimeSource::Manual);
+    platform::OffscreenWindowSystem windows(loop);
+    renderAndPresent(state, windows, change, nullptr);
+}
+
+void x11(benchmark::State& state, Change change) {
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("DISPLAY is not set");
+    platform::EventLoop loop;
+    std::string error;
+    auto windows = platform::X11WindowSystem::open(loop, &error);
+    if (!windows) return state.SkipWithError(("no X display: " + error).c_str());
+    loop.runFor(50ms);
+    state.SetLabel(windows->usesSharedMemory() ? "MIT-SHM" : "XPutImage");
+    renderAndPresent(state, *windows, change, [](platform::WindowSystem& w) {
+        static_cast<platform::X11WindowSystem&>(w).sync();
+    });
+}
+
+void smallChangeOffscreen(benchmark::State& state) { offscreen(state, Change::OneControl); }
+void wholeWindowOffscreen(benchmark::State& state) { offscreen(state, Change::WholeWindow); }
+void smallChangeX11(benchmark::State& state) { x11(state, Change::OneControl); }
+void wholeWindowX11(benchmark::State& state) { x11(state, Change::WholeWindow); }
+
+void mouseMoveOffscreen(benchmark::State& state) {
+    platform::EventLoop loop(platform::EventLoop::TimeSource::Manual);
+    platform::OffscreenWindowSystem windows(loop);
+    routeMouseMoves(state, windows);
+}
+
+#define LANQI_SKIN_BENCH(fn)       \
+    BENCHMARK(fn)                  \
+        ->Unit(benchmark::kMicrosecond) \
+        ->UseRealTime()            \
+        ->Repetitions(7)           \
+        ->ReportAggregatesOnly(true)
+
+LANQI_SKIN_BENCH(smallChangeOffscreen);
+LANQI_SKIN_BENCH(wholeWindowOffscreen);
+LANQI_SKIN_BENCH(smallChangeX11);
+LANQI_SKIN_BENCH(wholeWindowX11);
+LANQI_SKIN_BENCH(mouseMoveOffscreen);
+
+}  // namespace
