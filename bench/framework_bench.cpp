@@ -259,6 +259,8 @@ void nothingDirty(benchmark::State& state) {
     for (auto _ : state) tree.window.render();
 }
 
+// One frame of the window's composed size, copied between the same two buffers: they stay in
+// the cache, the best a copy can do.
 void fullFrameMemcpy(benchmark::State& state) {
     const std::size_t bytes = 1201u * 611u * 4u;
     std::vector<std::uint8_t> from(bytes, 1), to(bytes);
@@ -269,9 +271,26 @@ void fullFrameMemcpy(benchmark::State& state) {
     }
 }
 
+// The same copy taking turns over 16 frame pairs (94 MB), so that it always comes from and goes
+// to memory, as the buffers of a full render pass (about 15 MB) mostly do.
+void fullFrameMemcpyCold(benchmark::State& state) {
+    const std::size_t bytes = 1201u * 611u * 4u;
+    constexpr int kPairs = 16;
+    std::vector<std::vector<std::uint8_t>> from(kPairs, std::vector<std::uint8_t>(bytes, 1));
+    std::vector<std::vector<std::uint8_t>> to(kPairs, std::vector<std::uint8_t>(bytes, 0));
+    int i = 0;
+    for (auto _ : state) {
+        std::memcpy(to[i].data(), from[i].data(), bytes);
+        benchmark::DoNotOptimize(to[i].data());
+        benchmark::ClobberMemory();
+        i = (i + 1) % kPairs;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(fullFrameMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullFrameMemcpyCold)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullComposeOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(labelChanged)->Unit(benchmark::kMicrosecond);

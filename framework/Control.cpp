@@ -390,6 +390,23 @@ void Control::captureMouse(platform::WindowId hwnd, ControlId id) {
     context()->windows().captureMouse(hwnd);
 }
 
+void Control::requestFocus(ControlId id) {
+    const ControlRecord* rec = record(id);
+    if (!rec) return;
+    const ControlId root = rootWindowOf(id);
+    const ControlRecord* rootRec = record(root);
+    if (rootRec && rootRec->kind == kWindowKind) {
+        sendEvent(root, 0, FXM_SETFOCUS, static_cast<std::uintptr_t>(rec->id), 0);
+    }
+}
+
+void Control::clearFocus(ControlId id) {
+    if (!record(id)) return;
+    const ControlId root = rootWindowOf(id);
+    const ControlRecord* rootRec = record(root);
+    if (rootRec && rootRec->kind == kWindowKind) sendEvent(root, 0, FXM_KILLFOCUS, 0, 0);
+}
+
 // ---- Padding and tree ---------------------------------------------------------------------------
 
 void Control::setPadding(std::optional<int> left, std::optional<int> top, std::optional<int> right,

@@ -152,6 +152,12 @@ public:
 
     // Marks the control as holding the capture and captures the mouse for hwnd.
     void captureMouse(platform::WindowId hwnd, ControlId id = kSelf);
+    // Asks the control's top-level window to make the control its pressed (focused) control:
+    // FXM_SETFOCUS with the id in wParam to the window's event entry, which the skinned window
+    // handles. Nothing when the root is not a skinned window.
+    void requestFocus(ControlId id = kSelf);
+    // The same with FXM_KILLFOCUS: the window clears its pressed control.
+    void clearFocus(ControlId id = kSelf);
     // Hover, pressed and focus-return ids of a top-level window, kept by the input routing.
     ControlId hoverControl() const { return hoverId_; }
     ControlId pressedControl() const { return pressedId_; }

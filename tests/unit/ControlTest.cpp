@@ -493,3 +493,28 @@ TEST_F(ControlTest, RemovingAVisibleChildRepaintsItsWindowFirst) {
     window.removeChild(child.id());
     EXPECT_EQ(got.size(), 1u);
 }
+
+TEST_F(ControlTest, FocusRequestsGoToTheTopLevelWindow) {
+    Probe window, panel;
+    Control button, loose;
+    window.registerControl(0, 0, 100, 100, kWindowKind);
+    panel.registerControl(0, 0, 50, 50, "FXCL_CONTAINER");
+    const ControlId id = button.registerControl(0, 0, 10, 10, "B");
+    loose.registerControl(0, 0, 10, 10, "B");
+    window.addChild(panel.id());
+    panel.addChild(id);
+    button.requestFocus();
+    button.clearFocus();
+    window.requestFocus();
+    const std::vector<Message> expected{
+        {0, window.id(), FXM_SETFOCUS, id, 0},
+        {0, window.id(), FXM_KILLFOCUS, 0, 0},
+        {0, window.id(), FXM_SETFOCUS, window.id(), 0},
+    };
+    EXPECT_EQ(window.handled, expected);
+    EXPECT_TRUE(panel.handled.empty());
+    panel.removeChild(id);
+    button.requestFocus();  // no window above it: nobody to ask
+    loose.requestFocus();
+    EXPECT_EQ(window.handled.size(), 3u);
+}
