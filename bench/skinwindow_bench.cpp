@@ -44,8 +44,8 @@ struct Scene {
         form = windows.createWindow(platform::WindowKind::TopLevel, kForm, "bench");
         windows.show(form);
         framework::SkinWindow::AttachOptions options;
-        options.captionFlags = framework::SkinWindow::kCaptionClose |
-                               framework::SkinWindow::kCaptionMinimize;
+        options.captionFlags =
+            framework::SkinWindow::kCaptionClose | framework::SkinWindow::kCaptionMinimize;
         options.backgroundColor = 0xFF2A5D8C;
         window.attach(form, options);
         window.setGradientMode(2);
@@ -113,10 +113,18 @@ void x11(benchmark::State& state, Change change) {
     });
 }
 
-void smallChangeOffscreen(benchmark::State& state) { offscreen(state, Change::OneControl); }
-void wholeWindowOffscreen(benchmark::State& state) { offscreen(state, Change::WholeWindow); }
-void smallChangeX11(benchmark::State& state) { x11(state, Change::OneControl); }
-void wholeWindowX11(benchmark::State& state) { x11(state, Change::WholeWindow); }
+void smallChangeOffscreen(benchmark::State& state) {
+    offscreen(state, Change::OneControl);
+}
+void wholeWindowOffscreen(benchmark::State& state) {
+    offscreen(state, Change::WholeWindow);
+}
+void smallChangeX11(benchmark::State& state) {
+    x11(state, Change::OneControl);
+}
+void wholeWindowX11(benchmark::State& state) {
+    x11(state, Change::WholeWindow);
+}
 
 void mouseMoveOffscreen(benchmark::State& state) {
     platform::EventLoop loop(platform::EventLoop::TimeSource::Manual);
@@ -124,11 +132,11 @@ void mouseMoveOffscreen(benchmark::State& state) {
     routeMouseMoves(state, windows);
 }
 
-#define LANQI_SKIN_BENCH(fn)       \
-    BENCHMARK(fn)                  \
+#define LANQI_SKIN_BENCH(fn)            \
+    BENCHMARK(fn)                       \
         ->Unit(benchmark::kMicrosecond) \
-        ->UseRealTime()            \
-        ->Repetitions(7)           \
+        ->UseRealTime()                 \
+        ->Repetitions(7)                \
         ->ReportAggregatesOnly(true)
 
 LANQI_SKIN_BENCH(smallChangeOffscreen);

@@ -6,8 +6,8 @@
 namespace controls {
 
 void WindowAnimationEffect::prepare(int effect, const drawing::Bitmap* picture,
-                                    platform::Rect bounds, bool startNow,
-                                    FinishedCallback finished, platform::WindowId target) {
+                                    platform::Rect bounds, bool startNow, FinishedCallback finished,
+                                    platform::WindowId target) {
     animation_.prepare(effect, picture, bounds.x, bounds.y, bounds.width, bounds.height, startNow,
                        std::move(finished), {}, target);
 }

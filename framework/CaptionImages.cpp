@@ -85,10 +85,10 @@ drawing::Bitmap drawCaptionImage(CaptionImage which) {
     if (picture.isEmpty()) return picture;
     drawing::CairoContext cr(cairo_create(picture.surface()));
     if (look.background) {
-        drawing::fillRect(cr.get(),
-                          {0, 0, static_cast<float>(look.width),
-                           static_cast<float>(kCaptionButtonHeight)},
-                          look.background);
+        drawing::fillRect(
+            cr.get(),
+            {0, 0, static_cast<float>(look.width), static_cast<float>(kCaptionButtonHeight)},
+            look.background);
     }
     // The glyph is drawn on a layer of its own: the restore glyph clears part of itself, which
     // must not punch a hole into the background.

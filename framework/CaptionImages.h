@@ -35,10 +35,10 @@ constexpr int kCaptionButtonWidth = 30;
 constexpr int kCaptionButtonHeight = 23;
 
 // Filled backgrounds of the hover and down pictures (opaque RGB as ARGB).
-constexpr std::uint32_t kCloseHoverColor = 0xFFD94647;     // 217, 70, 71
-constexpr std::uint32_t kCloseDownColor = 0xFFC05555;      // 192, 85, 85
-constexpr std::uint32_t kCaptionHoverColor = 0xFF438BDD;   // 67, 139, 221
-constexpr std::uint32_t kCaptionDownColor = 0xFF327DD2;    // 50, 125, 210
+constexpr std::uint32_t kCloseHoverColor = 0xFFD94647;    // 217, 70, 71
+constexpr std::uint32_t kCloseDownColor = 0xFFC05555;     // 192, 85, 85
+constexpr std::uint32_t kCaptionHoverColor = 0xFF438BDD;  // 67, 139, 221
+constexpr std::uint32_t kCaptionDownColor = 0xFF327DD2;   // 50, 125, 210
 constexpr std::uint32_t kCaptionGlyphColor = 0xFFF2F2F2;
 
 // The picture drawn afresh.

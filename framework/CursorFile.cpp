@@ -108,12 +108,14 @@ drawing::Bitmap decodeDib(std::span<const std::uint8_t> data) {
                     if (!anyAlpha) argb |= 0xFF000000u;
                     break;
                 case 24:
-                    argb = 0xFF000000u | (row[x * 3 + 2] << 16) | (row[x * 3 + 1] << 8) | row[x * 3];
+                    argb =
+                        0xFF000000u | (row[x * 3 + 2] << 16) | (row[x * 3 + 1] << 8) | row[x * 3];
                     break;
                 default: {
                     const int perByte = 8 / bitCount;
                     const int shift = (perByte - 1 - x % perByte) * bitCount;
-                    const std::uint32_t index = (row[x / perByte] >> shift) & ((1u << bitCount) - 1);
+                    const std::uint32_t index =
+                        (row[x / perByte] >> shift) & ((1u << bitCount) - 1);
                     argb = index < palette.size() ? palette[index] : 0xFF000000u;
                     break;
                 }

@@ -33,7 +33,8 @@ bool isButtonOrMove(std::uint32_t msg) {
 }
 
 // The system size commands of the sizing edges 1 to 8.
-constexpr int kSizeCommands[9] = {0, 0xF001, 0xF002, 0xF003, 0xF006, 0xF004, 0xF007, 0xF005, 0xF008};
+constexpr int kSizeCommands[9] = {0,      0xF001, 0xF002, 0xF003, 0xF006,
+                                  0xF004, 0xF007, 0xF005, 0xF008};
 
 // Border sizing of the process: one window sizes at a time.
 struct BorderSizing {
@@ -55,7 +56,7 @@ BorderSizing& borderSizing() {
 ControlId windowOf(Control& control, ControlId id) {
     const ControlId root = control.rootWindowOf(id);
     return root > 0 && control.kind(root) == kWindowKind && control.windowHandle(root) >= 0 ? root
-                                                                                             : 0;
+                                                                                            : 0;
 }
 
 }  // namespace
@@ -332,19 +333,33 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
     state.command = 0;
     const int dx = p.x - left, dy = p.y - top, dr = right - p.x, db = bottom - p.y;
     const bool press = msg == WM_LBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
-    int cursorKind = 0;
-    int edge = 0;
-    // Later zones win where they overlap: the corners over the sides.
+    const auto within = [](int d, int limit) { return d >= 0 && d <= limit; };
     const bool sideBand = dy > s + 3 && db > s + 3;
     const bool topBand = dx > s + 3 && dr > s + 3;
-    if (sideBand && dx >= 0 && dx <= s) cursorKind = 12, edge = 1;
-    if (sideBand && dr >= 0 && dr <= s) cursorKind = 12, edge = 2;
-    if (topBand && dy >= 0 && dy <= s) cursorKind = 10, edge = 3;
-    if (topBand && db >= 0 && db < s) cursorKind = 10, edge = 4;
-    if (dx >= 0 && dx <= s + 3 && dy >= 0 && dy <= s + 3) cursorKind = 11, edge = 5;
-    if (dx >= 0 && dx <= s + 3 && db >= 0 && db <= s + 3) cursorKind = 9, edge = 6;
-    if (dr >= 0 && dr <= s + 3 && dy >= 0 && dy <= s + 3) cursorKind = 9, edge = 7;
-    if (dr >= 0 && dr <= s + 3 && db >= 0 && db <= s + 3) cursorKind = 11, edge = 8;
+    const int corner = s + 3;
+    struct Zone {
+        bool hit;
+        int cursor;  // standard cursor: 12 W-E, 10 N-S, 11 NW-SE, 9 NE-SW
+        int edge;
+    };
+    // Later zones win where they overlap: the corners over the sides.
+    const Zone zones[] = {
+        {sideBand && within(dx, s), 12, 1},
+        {sideBand && within(dr, s), 12, 2},
+        {topBand && within(dy, s), 10, 3},
+        {topBand && db >= 0 && db < s, 10, 4},
+        {within(dx, corner) && within(dy, corner), 11, 5},
+        {within(dx, corner) && within(db, corner), 9, 6},
+        {within(dr, corner) && within(dy, corner), 9, 7},
+        {within(dr, corner) && within(db, corner), 11, 8},
+    };
+    int cursorKind = 0;
+    int edge = 0;
+    for (const Zone& zone : zones) {
+        if (!zone.hit) continue;
+        cursorKind = zone.cursor;
+        edge = zone.edge;
+    }
 
     // Only the pointer's own messages move the cursor; the rest would only repeat it.
     const bool pointerMessage = msg == WM_MOUSEMOVE || press || msg == WM_SETCURSOR;
@@ -361,17 +376,23 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
         state.edge = edge;
         state.command = kSizeCommands[edge];
         switch (edge) {
-            case 1: case 3: case 5:
-                state.grabX = dx, state.grabY = dy;
+            case 1:
+            case 3:
+            case 5:
+                state.grabX = dx;
+                state.grabY = dy;
                 break;
             case 6:
-                state.grabX = dx, state.grabY = p.y - bottom;
+                state.grabX = dx;
+                state.grabY = p.y - bottom;
                 break;
             case 7:
-                state.grabX = p.x - right, state.grabY = dy;
+                state.grabX = p.x - right;
+                state.grabY = dy;
                 break;
             default:
-                state.grabX = p.x - right, state.grabY = p.y - bottom;
+                state.grabX = p.x - right;
+                state.grabY = p.y - bottom;
                 break;
         }
         windows.captureMouse(hwnd);

@@ -36,8 +36,8 @@ public:
 
     // The procedure of the window's system window. 1 when the message went through every stage,
     // 0 when a stage stopped it.
-    std::intptr_t hostWindowProc(platform::WindowId hwnd, std::uint32_t msg,
-                                 std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t hostWindowProc(platform::WindowId hwnd, std::uint32_t msg, std::uintptr_t wParam,
+                                 std::intptr_t lParam);
 
     // The deepest visible, non-transparent, enabled and shown control under the screen point,
     // searched from `container` (0: the window) whose parent's client origin is (originX,

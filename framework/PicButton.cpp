@@ -7,7 +7,9 @@ namespace framework {
 
 using namespace platform::msg;
 
-PicButton::~PicButton() { destroy(); }
+PicButton::~PicButton() {
+    destroy();
+}
 
 ControlId PicButton::create(ControlId parent, int x, int y, int width, int height,
                             const drawing::Image* normal, const drawing::Image* hover,
@@ -46,8 +48,8 @@ const drawing::Image* PicButton::image(int index) const {
     return index >= 0 && index < 4 ? images_[index] : nullptr;
 }
 
-int PicButton::handleMessage(platform::WindowId hwnd, ControlId, std::uint32_t msg,
-                             std::uintptr_t, std::intptr_t) {
+int PicButton::handleMessage(platform::WindowId hwnd, ControlId, std::uint32_t msg, std::uintptr_t,
+                             std::intptr_t) {
     switch (msg) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -87,8 +89,7 @@ void PicButton::paint() {
     const drawing::Image* picture = isDisabled() ? images_[3] : images_[state_];
     cairo_t* cr = graphics();
     if (!picture || picture->isNull() || !cr) return;
-    drawImage(cr, *picture,
-              {0, 0, static_cast<float>(width()), static_cast<float>(height())},
+    drawImage(cr, *picture, {0, 0, static_cast<float>(width()), static_cast<float>(height())},
               static_cast<int>(ImageMode::Stretch));
 }
 

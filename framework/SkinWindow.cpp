@@ -44,7 +44,9 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
     return bytes;
 }
 
-std::intptr_t packSize(int width, int height) { return makePointParam(width, height); }
+std::intptr_t packSize(int width, int height) {
+    return makePointParam(width, height);
+}
 
 }  // namespace
 
@@ -55,11 +57,9 @@ SkinWindow::SkinWindow(FrameworkContext& context) : Control(context) {}
 SkinWindow::~SkinWindow() {
     detach();
     disarmRenderTimer();
-    // The made cursor belongs to this object; the window system that made it is still there as
-    // long as the context is (see the class comment).
-    if (madeCursor_) {
-        if (FrameworkContext* ctx = context()) ctx->windows().destroyCursor(madeCursor_);
-    }
+    // The made cursor belongs to this object; the window system that made it outlives the window
+    // (see the class comment).
+    if (madeCursor_ && cursorMaker_) cursorMaker_->destroyCursor(madeCursor_);
 }
 
 // ---- Attaching --------------------------------------------------------------------------------
@@ -74,7 +74,9 @@ bool SkinWindow::composited() const {
     return ctx && ctx->windows().alphaComposited();
 }
 
-ControlId SkinWindow::attach(platform::WindowId window) { return attach(window, AttachOptions{}); }
+ControlId SkinWindow::attach(platform::WindowId window) {
+    return attach(window, AttachOptions{});
+}
 
 ControlId SkinWindow::attach(platform::WindowId window, const AttachOptions& options) {
     FrameworkContext* ctx = context();
@@ -107,6 +109,7 @@ ControlId SkinWindow::attach(platform::WindowId window, const AttachOptions& opt
     windows.setMessageHandler(window, windowProcEntryPointer());
     windows.setBounds(window, {x, y, std::max(width, 1), std::max(height, 1)});
     hwnd_ = window;
+    if (currentCursor_) windows.setWindowCursor(window, currentCursor_);
     maximized_ = false;
     minimisedSeen_ = false;
     fullPresentNeeded_ = true;
@@ -151,15 +154,17 @@ void SkinWindow::makeCaptionButtons(int flags) {
     }
     const int w = width();
     const int s = padding().left;
-    auto load = [this](CaptionImage which) { return captionStore_.loadImage(captionImagePng(which)); };
+    auto load = [this](CaptionImage which) {
+        return captionStore_.loadImage(captionImagePng(which));
+    };
     auto make = [&](PicButton& button, CaptionImage first, int x, int buttonWidth,
                     const char* tip) {
         const drawing::Image* normal = load(first);
         const drawing::Image* hover = load(static_cast<CaptionImage>(static_cast<int>(first) + 1));
         const drawing::Image* down = load(static_cast<CaptionImage>(static_cast<int>(first) + 2));
-        const ControlId buttonId = button.create(0, x, captionDy_, buttonWidth,
-                                                 kCaptionButtonHeight, normal, hover, down, tip,
-                                                 eventEntry());
+        const ControlId buttonId =
+            button.create(0, x, captionDy_, buttonWidth, kCaptionButtonHeight, normal, hover, down,
+                          tip, eventEntry());
         button.setKeepsFocus(true);
         addChild(buttonId, id());
     };
@@ -172,8 +177,8 @@ void SkinWindow::makeCaptionButtons(int flags) {
     }
     if (flags & kCaptionMaximize) {
         for (int i = 0; i < 6; ++i) {
-            captionImages_[i] = load(
-                static_cast<CaptionImage>(static_cast<int>(CaptionImage::MaximizeNormal) + i));
+            captionImages_[i] =
+                load(static_cast<CaptionImage>(static_cast<int>(CaptionImage::MaximizeNormal) + i));
         }
         const ControlId buttonId = maximizeButton().create(
             0, w - closeWidth - 2 * s - kCaptionButtonWidth + captionDx_, captionDy_,
@@ -202,7 +207,9 @@ void SkinWindow::detach() {
     FrameworkContext* ctx = context();
     if (ctx && hwnd_ && ctx->windows().exists(hwnd_)) {
         ctx->windows().setMessageHandler(hwnd_, nullptr);
-        if (currentCursor_) ctx->windows().setWindowCursor(hwnd_, classCursor_);
+        if (currentCursor_ != originalCursor_) {
+            ctx->windows().setWindowCursor(hwnd_, originalCursor_);
+        }
     }
     releaseWindowProcEntry();
     releaseWindowTimerEntry();
@@ -803,6 +810,7 @@ void SkinWindow::setCursor(std::optional<int> standard, std::optional<platform::
                     reinterpret_cast<const std::uint32_t*>(picture.bitmap.data()),
                     picture.bitmap.width(), picture.bitmap.height(), picture.bitmap.stride()};
                 madeCursor_ = windows.createImageCursor(view, {picture.hotX, picture.hotY});
+                cursorMaker_ = &windows;
                 chosen = madeCursor_;
             }
         }
@@ -827,7 +835,9 @@ void SkinWindow::setBlurBehind(bool on, bool applyNow) {
     if (applyNow) blurApplied_ = requestBlur(on) != 0;
 }
 
-int SkinWindow::refreshBlurBehind(bool on) { return requestBlur(on); }
+int SkinWindow::refreshBlurBehind(bool on) {
+    return requestBlur(on);
+}
 
 // ---- Caption buttons ----------------------------------------------------------------------------
 

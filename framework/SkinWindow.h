@@ -200,8 +200,8 @@ public:
     // ---- Hooks ---------------------------------------------------------------------------------
 
     // The routing of InputRouter.
-    std::intptr_t hostWindowProc(platform::WindowId hwnd, std::uint32_t msg,
-                                 std::uintptr_t wParam, std::intptr_t lParam) override;
+    std::intptr_t hostWindowProc(platform::WindowId hwnd, std::uint32_t msg, std::uintptr_t wParam,
+                                 std::intptr_t lParam) override;
     // The window's own messages: caption clicks, sizing, moving, showing, resizing, repaint and
     // focus requests, closing through the hide effect, destruction. Calls the window's callback
     // itself; a callback answering 0 stops the message before the default handling.
@@ -301,6 +301,7 @@ private:
     platform::CursorId originalCursor_ = 0;
     platform::CursorId classCursor_ = 0;
     platform::CursorId madeCursor_ = 0;
+    platform::WindowSystem* cursorMaker_ = nullptr;
     platform::CursorId currentCursor_ = 0;
 
     // Set whenever the screen may differ from the composed picture outside the last compose's

@@ -56,8 +56,8 @@ std::vector<std::uint8_t> infoHeader(int width, int height, int bitCount) {
 // green and opaque blue; an all-zero mask.
 std::vector<std::uint8_t> argbImage() {
     std::vector<std::uint8_t> b = infoHeader(2, 2, 32);
-    const std::uint8_t pixels[] = {0, 0, 255, 255, 0, 0, 0, 0,  // bottom row (B, G, R, A)
-                                   0, 255, 0, 128, 255, 0, 0, 255};
+    const std::uint8_t pixels[] = {0, 0,   255, 255, 0,   0, 0, 0,  // bottom row (B, G, R, A)
+                                   0, 255, 0,   128, 255, 0, 0, 255};
     b.insert(b.end(), std::begin(pixels), std::end(pixels));
     for (int i = 0; i < 8; ++i) b.push_back(0);  // mask rows, 4 bytes each
     return b;
@@ -67,8 +67,8 @@ std::vector<std::uint8_t> argbImage() {
 // transparent.
 std::vector<std::uint8_t> monochromeImage() {
     std::vector<std::uint8_t> b = infoHeader(2, 1, 1);
-    put32(b, 0x00000000);  // palette 0 black
-    put32(b, 0x00FFFFFF);  // palette 1 white
+    put32(b, 0x00000000);                         // palette 0 black
+    put32(b, 0x00FFFFFF);                         // palette 1 white
     const std::uint8_t rows[] = {0x80, 0, 0, 0,   // colour bits: 1, 0 (rows padded to 4 bytes)
                                  0x40, 0, 0, 0};  // mask bits: 0, 1
     b.insert(b.end(), std::begin(rows), std::end(rows));

@@ -22,8 +22,7 @@ constexpr std::uint32_t kDisabled = 0xFF808080;
 
 class RecordingTip : public framework::TipService {
 public:
-    void attachTip(platform::WindowId, const std::string& text, platform::Rect area,
-                   int) override {
+    void attachTip(platform::WindowId, const std::string& text, platform::Rect area, int) override {
         texts.push_back(text);
         this->area = area;
     }
@@ -44,12 +43,12 @@ protected:
     // A 40 x 20 button at client (100, 100).
     ControlId make(const drawing::Image* normal, const drawing::Image* hover = nullptr,
                    const drawing::Image* pressed = nullptr, const std::string& tip = "tip") {
-        return button.create(window.id(), 100, 100, 40, 20, normal, hover, pressed, tip,
-                             [this](platform::WindowId, ControlId, std::uint32_t m, std::uintptr_t,
-                                    std::intptr_t) {
-                                 clicks += m == FXM_CLICK;
-                                 return 1;
-                             });
+        return button.create(
+            window.id(), 100, 100, 40, 20, normal, hover, pressed, tip,
+            [this](platform::WindowId, ControlId, std::uint32_t m, std::uintptr_t, std::intptr_t) {
+                clicks += m == FXM_CLICK;
+                return 1;
+            });
     }
     // Long enough for a cross-fade to end at the window's frame pace.
     void fadeOut() { loop.runFor(600ms); }

@@ -14,7 +14,9 @@ namespace {
 
 class RoutingTest : public SkinWindowFixture {
 protected:
-    void SetUp() override { ASSERT_NE(attach(SkinWindow::kCaptionClose | SkinWindow::kCaptionMinimize), 0); }
+    void SetUp() override {
+        ASSERT_NE(attach(SkinWindow::kCaptionClose | SkinWindow::kCaptionMinimize), 0);
+    }
 };
 
 // Where the pointer goes between press and release, over a control at client (50, 50, 100 x 40).
@@ -36,10 +38,12 @@ TEST_F(RoutingTest, ReleaseOverThePressedControlClicksWhereverThePointerWentMean
         {"press and release inside", false, {}, inside, 1},
         {"moved out, released outside", false, {outsideOnEmptySpace}, outsideOnEmptySpace, 0},
         {"moved out and back in", false, {outsideOnEmptySpace, inside}, inside, 1},
-        {"released over another control", false, {outsideOnOtherControl}, outsideOnOtherControl,
+        {"released over another control", false, {outsideOnOtherControl}, outsideOnOtherControl, 0},
+        {"capturing: moved out, released outside",
+         true,
+         {outsideOnEmptySpace},
+         outsideOnEmptySpace,
          0},
-        {"capturing: moved out, released outside", true, {outsideOnEmptySpace},
-         outsideOnEmptySpace, 0},
         {"capturing: moved out and back in", true, {outsideOnOtherControl, inside}, inside, 1},
         {"capturing: released outside the window", true, {{20, 20}}, {20, 20}, 0},
     };
@@ -173,11 +177,11 @@ TEST_F(RoutingTest, EachStageCanStopTheMessage) {
     auto control = probe(50, 50, 100, 40);
     int controlCallbacks = 0;
     int controlAnswer = 1;
-    control->setEventCallback([&](platform::WindowId, ControlId, std::uint32_t m, std::uintptr_t,
-                                  std::intptr_t) {
-        controlCallbacks += m == msg::WM_RBUTTONDOWN;
-        return controlAnswer;
-    });
+    control->setEventCallback(
+        [&](platform::WindowId, ControlId, std::uint32_t m, std::uintptr_t, std::intptr_t) {
+            controlCallbacks += m == msg::WM_RBUTTONDOWN;
+            return controlAnswer;
+        });
     const Point p = screen(60, 60);
     windows.mouseMove(p);
 
@@ -200,8 +204,8 @@ TEST_F(RoutingTest, EachStageCanStopTheMessage) {
         controlAnswer = s.callbackAnswer;
         controlCallbacks = 0;
         windowSaw.clear();
-        const std::intptr_t result = windows.sendMessage(form, msg::WM_RBUTTONDOWN, 0,
-                                                         msg::makePointParam(66, 66));
+        const std::intptr_t result =
+            windows.sendMessage(form, msg::WM_RBUTTONDOWN, 0, msg::makePointParam(66, 66));
         EXPECT_EQ(controlCallbacks, s.callbacks);
         EXPECT_EQ(windowCount(control->id(), msg::WM_RBUTTONDOWN), s.windowSawIt);
         EXPECT_EQ(windowCount(window.id(), msg::WM_RBUTTONDOWN), s.windowOwnTurn);
@@ -291,9 +295,11 @@ TEST_F(RoutingTest, SizingZonesAndTheirCursors) {
     };
     // 600 x 400 at (100, 100), sizing borders 6 pixels wide, corners 9.
     const Zone zones[] = {
-        {"left", {100, 300}, 12},   {"right", {699, 300}, 12},   {"top", {400, 100}, 10},
-        {"bottom", {400, 498}, 10}, {"top-left", {108, 108}, 11}, {"bottom-left", {100, 499}, 9},
-        {"top-right", {699, 100}, 9}, {"bottom-right", {695, 495}, 11}, {"client", {400, 300}, 0},
+        {"left", {100, 300}, 12},     {"right", {699, 300}, 12},
+        {"top", {400, 100}, 10},      {"bottom", {400, 498}, 10},
+        {"top-left", {108, 108}, 11}, {"bottom-left", {100, 499}, 9},
+        {"top-right", {699, 100}, 9}, {"bottom-right", {695, 495}, 11},
+        {"client", {400, 300}, 0},
     };
     for (const Zone& z : zones) {
         SCOPED_TRACE(z.name);

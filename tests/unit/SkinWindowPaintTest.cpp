@@ -9,7 +9,9 @@ namespace {
 
 class SkinWindowPaintTest : public SkinWindowFixture {};
 
-int alphaOf(std::uint32_t pixel) { return static_cast<int>(pixel >> 24); }
+int alphaOf(std::uint32_t pixel) {
+    return static_cast<int>(pixel >> 24);
+}
 
 constexpr std::uint32_t kBackground = 0xFF204060;
 

@@ -14,7 +14,9 @@ namespace {
 
 class SkinWindowTest : public SkinWindowFixture {};
 
-int alphaOf(std::uint32_t pixel) { return static_cast<int>(pixel >> 24); }
+int alphaOf(std::uint32_t pixel) {
+    return static_cast<int>(pixel >> 24);
+}
 
 // The columns of the middle row where the shown picture is at least half opaque.
 std::pair<int, int> opaqueSpan(const platform::OffscreenWindowSystem::Picture& p, int row) {
@@ -164,8 +166,8 @@ TEST_F(SkinWindowTest, BackgroundColourRepaintsOnlyWithoutAPicture) {
     settle();
     EXPECT_EQ(shownPixel(300, 200), 0xFF806040u);
 
-    const drawing::Image picture =
-        drawing::Image::fromBitmap(framework::drawCaptionImage(framework::CaptionImage::CloseHover));
+    const drawing::Image picture = drawing::Image::fromBitmap(
+        framework::drawCaptionImage(framework::CaptionImage::CloseHover));
     window.setBackgroundImage(&picture);
     EXPECT_TRUE(r.contentDirty);
     settle();
@@ -246,8 +248,8 @@ TEST_F(SkinWindowTest, ShowEffectThirteenZoomsIntoPlaceThenTheWindowRendersAgain
         loop.step(loop.now() + 1s);
         if (shown().presents == presents) continue;
         presents = shown().presents;
-        frames.push_back({windows.windowRect(form), shown().opacity, opaqueSpan(shown(), 240),
-                          true});
+        frames.push_back(
+            {windows.windowRect(form), shown().opacity, opaqueSpan(shown(), 240), true});
     }
     ASSERT_EQ(frames.size(), 20u);
     EXPECT_EQ(frames.front().bounds, (Rect{60, 60, 680, 480}));
@@ -302,10 +304,10 @@ TEST_F(SkinWindowTest, EveryEffectEndsAfterItsFramesAndGivesTheWindowBack) {
         int effect;
         int frames;
     };
-    const Case cases[] = {{1, 11},  {2, 11},  {3, 10},  {4, 11},  {5, 10},  {6, 11},  {7, 10},
-                          {8, 11},  {9, 10},  {10, 11}, {11, 8},  {12, 8},  {13, 20}, {14, 20},
-                          {15, 9},  {16, 9},  {17, 2},  {18, 4},  {19, 5},  {20, 5},  {21, 5},
-                          {22, 5},  {23, 12}, {24, 12}, {25, 12}, {26, 12}, {27, 0},  {1000, 0}};
+    const Case cases[] = {{1, 11}, {2, 11},  {3, 10},  {4, 11},  {5, 10},  {6, 11},  {7, 10},
+                          {8, 11}, {9, 10},  {10, 11}, {11, 8},  {12, 8},  {13, 20}, {14, 20},
+                          {15, 9}, {16, 9},  {17, 2},  {18, 4},  {19, 5},  {20, 5},  {21, 5},
+                          {22, 5}, {23, 12}, {24, 12}, {25, 12}, {26, 12}, {27, 0},  {1000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("effect " + std::to_string(c.effect));
         const int before = shown().presents;

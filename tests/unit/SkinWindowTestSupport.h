@@ -57,17 +57,15 @@ protected:
     static constexpr Rect kForm{100, 100, 600, 400};
     static constexpr Point kClientOrigin{106, 106};
 
-    SkinWindowFixture() {
-        windows.show(form);
-    }
+    SkinWindowFixture() { windows.show(form); }
 
     // Attaches with the flags; the window's callback logs every message it sees.
     ControlId attach(int captionFlags = framework::SkinWindow::kCaptionClose) {
         framework::SkinWindow::AttachOptions options;
         options.captionFlags = captionFlags;
         options.backgroundColor = 0xFF204060;
-        options.callback = [this](platform::WindowId, ControlId id, std::uint32_t m,
-                                  std::uintptr_t, std::intptr_t) {
+        options.callback = [this](platform::WindowId, ControlId id, std::uint32_t m, std::uintptr_t,
+                                  std::intptr_t) {
             windowSaw.push_back({id, m});
             if (closeAnswer && m == msg::WM_CLOSE) return *closeAnswer;
             return 1;
