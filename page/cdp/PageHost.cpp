@@ -108,6 +108,10 @@ Reply PageHost::call(const std::string& method, Json params, std::chrono::millis
     return r;
 }
 
+Reply PageHost::rawCall(const std::string& method, const Json& params) {
+    return call(method, params, options_.callTimeout);
+}
+
 void PageHost::markUnresponsive() {
     // A page whose script never yields answers nothing; rather than have every poll wait for its
     // time-out, calls fail at once until a probe is answered.
