@@ -145,3 +145,39 @@ TEST(SkinWindowX11Test, ShowsHoversClicksDragsAndClosesThroughItsEffects) {
     for (std::uint32_t m : seen) clicks += m == framework::FXM_CLICK;
     EXPECT_EQ(clicks, 1);
 }
+
+TEST(SkinWindowX11Test, WindowDestroyedByAnotherClientLeavesOperationsHarmless) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server (DISPLAY)";
+    platform::EventLoop loop;
+    std::string error;
+    auto windows = platform::X11WindowSystem::open(loop, &error);
+    ASSERT_TRUE(windows) << error;
+    framework::FrameworkContext context(*windows);
+    const platform::WindowId form =
+        windows->createWindow(platform::WindowKind::TopLevel, kForm, "skin window victim");
+    SkinWindow window(context);
+    SkinWindow::AttachOptions options;
+    options.captionFlags = 7;
+    ASSERT_NE(window.attach(form, options), 0);
+    controls::installWindowAnimations(window);
+    windows->show(form);
+    loop.runFor(200ms);
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, static_cast<::Window>(form));
+    XSync(other, False);
+    XCloseDisplay(other);
+    ASSERT_TRUE(loop.runFor(3s, [&] { return !windows->exists(form); }));
+    EXPECT_EQ(window.id(), 0) << "the destruction detached the window";
+
+    window.setBounds(0, 0, 100, 100);
+    window.showWindow(3);
+    window.setOpacity(20);
+    window.present();
+    window.playWindowAnimation(13, false);
+    window.setCursor(3);
+    loop.runFor(200ms);
+    EXPECT_EQ(window.showState(), -1);
+    EXPECT_FALSE(window.renderTimerArmed());
+}
