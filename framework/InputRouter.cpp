@@ -282,7 +282,16 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
     const ControlId self = window_.id();
     ControlRecord* rec = find(self);
     FrameworkContext* ctx = window_.context();
-    if (!rec || !ctx || window_.isMaximized() || rec->disabled) return 0;
+    if (!rec || !ctx) return 0;
+    if (window_.isMaximized() || rec->disabled) {
+        // No sizing borders: a sizing cursor left from before must not stay.
+        if (window_.sizingCursorActive_) {
+            window_.sizingCursorActive_ = false;
+            window_.restoreCursor();
+            window_.setSizingActive(false);
+        }
+        return 0;
+    }
     BorderSizing& state = borderSizing();
     if (state.sizing && state.window != self) return 0;  // another window is being sized
 
@@ -326,13 +335,18 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
         return state.command;
     }
 
+    // Zones and cursors follow the pointer; other messages (paints, moves of the window) leave
+    // them as the last pointer message set them.
+    const bool press = msg == WM_LBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
+    if (msg != WM_MOUSEMOVE && !press && msg != WM_SETCURSOR) return 0;
+    if (r.empty()) return 0;
+
     const bool wasActive = window_.sizingCursorActive_;
     window_.sizingCursorActive_ = false;
     state.edge = 0;
     state.grabX = state.grabY = 0;
     state.command = 0;
     const int dx = p.x - left, dy = p.y - top, dr = right - p.x, db = bottom - p.y;
-    const bool press = msg == WM_LBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
     const auto within = [](int d, int limit) { return d >= 0 && d <= limit; };
     const bool sideBand = dy > s + 3 && db > s + 3;
     const bool topBand = dx > s + 3 && dr > s + 3;
@@ -361,13 +375,9 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
         edge = zone.edge;
     }
 
-    // Only the pointer's own messages move the cursor; the rest would only repeat it.
-    const bool pointerMessage = msg == WM_MOUSEMOVE || press || msg == WM_SETCURSOR;
-    if (cursorKind && pointerMessage) {
+    if (cursorKind) {
         window_.showSizingCursor(cursorKind);
         window_.sizingCursorActive_ = true;
-    } else if (cursorKind) {
-        window_.sizingCursorActive_ = wasActive;
     } else if (wasActive) {
         window_.restoreCursor();
     }

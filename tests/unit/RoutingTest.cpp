@@ -306,6 +306,14 @@ TEST_F(RoutingTest, SizingZonesAndTheirCursors) {
         windows.mouseMove(z.at);
         EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(z.cursor));
     }
+    // Repaints and other messages while the pointer rests on a border keep its cursor.
+    windows.mouseMove({100, 300});
+    window.invalidate();
+    settle();
+    windows.sendMessage(form, framework::FXM_REPAINT);
+    EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(12));
+    EXPECT_TRUE(window.sizingCursorActive());
+
     // A maximised window has no sizing borders.
     window.showWindow(3);
     const Point onLeftBorder{windows.windowRect(form).x + 2, 300};
