@@ -21,10 +21,10 @@ void windowOutline(cairo_t* cr, float x, float y, float width, float height) {
     drawing::fillRect(cr, {x + width - 1, y, 1, height}, kCaptionGlyphColor);
 }
 
-// Glyphs sit centred on whole pixels, so that their straight lines stay crisp.
 void drawGlyph(cairo_t* cr, Glyph glyph, int width, int height) {
-    const float cx = width / 2.0f;
-    const float cy = height / 2.0f;
+    // Whole-pixel centre (the odd height rounds down), so that straight lines stay crisp.
+    const float cx = static_cast<float>(width / 2);
+    const float cy = static_cast<float>(height / 2);
     switch (glyph) {
         case Glyph::Cross: {
             cairo_save(cr);
