@@ -27,6 +27,8 @@ public:
     // side is also limited by Bitmap::kMaxSide.
     static constexpr size_t kMaxFrames = 4096;
     static constexpr std::int64_t kMaxTotalPixels = 16 * 1024 * 1024;
+    // JPEGs with more scans than this are refused: each scan costs a pass over the picture.
+    static constexpr int kMaxJpegScans = 100;
 
     Image() = default;
     Image(Image&&) noexcept = default;

@@ -92,6 +92,11 @@ void readJpeg(std::span<const std::uint8_t> b, PictureHeader& h) {
             if (pos + 9 > b.size()) return;
             h.height = be16(b.data() + pos + 5);
             h.width = be16(b.data() + pos + 7);
+            // Coded data escapes every 0xFF byte with a 0x00, so each 0xFF 0xDA from here on is
+            // a start-of-scan marker (or one in an embedded thumbnail, which is counted too).
+            for (size_t i = pos; i + 1 < b.size(); ++i) {
+                h.scans += b[i] == 0xFF && b[i + 1] == 0xDA;
+            }
             return;
         }
         pos += 2 + length;

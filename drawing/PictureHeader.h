@@ -14,6 +14,9 @@ struct PictureHeader {
     PictureKind kind = PictureKind::Unknown;
     std::int64_t width = 0;
     std::int64_t height = 0;
+    // JPEG only: how many scans (start-of-scan markers) the bytes hold. A progressive JPEG has
+    // about ten; thousands of tiny scans make the decoder redo the picture for each.
+    int scans = 0;
 };
 
 PictureHeader readPictureHeader(std::span<const std::uint8_t> bytes);

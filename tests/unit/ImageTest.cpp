@@ -179,6 +179,13 @@ TEST(ImageTest, BadBytesGiveANullImage) {
     std::vector<std::uint8_t> manyPixelsGif = gif;
     manyPixelsGif[7] = 0x10;
     manyPixelsGif[9] = 0x08;
+    // A JPEG with 101 scans: the real one, then 100 empty ones before its end.
+    std::vector<std::uint8_t> manyScansJpeg(jpeg.begin(), jpeg.end() - 2);
+    for (int i = 0; i < 100; ++i) {
+        manyScansJpeg.insert(manyScansJpeg.end(),
+                             {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    }
+    manyScansJpeg.insert(manyScansJpeg.end(), {0xFF, 0xD9});
     // BMP headers whose info size or pixel offset would make the decoder reserve gigabytes
     // (found by fuzzing).
     std::vector<std::uint8_t> bogusInfoSizeBmp = bmp;
@@ -209,6 +216,7 @@ TEST(ImageTest, BadBytesGiveANullImage) {
         {"gif cut in half", head(gif, gif.size() / 2)},
         {"gif frame too large", hugeFrameGif},
         {"jpeg cut in half", head(jpeg, jpeg.size() / 2)},
+        {"jpeg with too many scans", manyScansJpeg},
         {"bmp cut in half", head(bmp, bmp.size() / 2)},
         {"bmp zero width", zeroWidthBmp},
         {"bmp too tall", tallBmp},
