@@ -10,7 +10,8 @@ const char* const kSource = R"JS(
   const isTop = (() => { try { return window === window.top; } catch (e) { return false; } })();
 
   // Letter case: only A to Z are folded, as everywhere in the player.
-  const lowerAscii = (s) => s.replace(/[A-Z]/g, (c) => String.fromCharCode(c.charCodeAt(0) + 32));
+  const upper = /[A-Z]/;
+  const lowerAscii = (s) => (upper.test(s) ? s.replace(/[A-Z]/g, (c) => String.fromCharCode(c.charCodeAt(0) + 32)) : s);
   const well = (s) => (typeof s.toWellFormed === 'function' ? s.toWellFormed() : s);
   const tagOf = (o) => Object.prototype.toString.call(o);
   const isNode = (o) => o !== null && typeof o === 'object' && typeof o.nodeType === 'number' &&
@@ -412,32 +413,74 @@ const char* const kSource = R"JS(
     },
   };
 
-  Object.defineProperty(globalThis, '__lanqi', {value: Object.freeze({
-    invoke(list, index, method, args) {
-      armed = true;
-      const fn = Object.prototype.hasOwnProperty.call(agent, method) ? agent[method] : null;
-      if (typeof fn !== 'function') return fail('no agent method ' + method);
-      try {
-        const o = index < 0 ? list : list[index];
-        if (o === undefined || o === null) return fail('the object is gone');
-        return fn(o, ...args);
-      } catch (e) {
-        return fail(e);
+  // The lists the player refers to, by ids the player chooses: a call can then make several
+  // lists and return them all by value, and releases travel with the next call.
+  const lists = new Map();
+  const run = (listId, index, method, newId, args) => {
+    const fn = Object.prototype.hasOwnProperty.call(agent, method) ? agent[method] : null;
+    if (typeof fn !== 'function') return fail('no agent method ' + method);
+    const list = lists.get(listId);
+    if (!list) return fail('the object is gone');
+    try {
+      const o = index < 0 ? list : list[index];
+      if (o === undefined || o === null) return fail('the object is gone');
+      const r = fn(o, ...args);
+      if (Array.isArray(r)) {
+        if (!newId) return fail('no list wanted');
+        lists.set(newId, r);
+        return {n: r.length};
       }
+      return r;
+    } catch (e) {
+      return fail(e);
+    }
+  };
+  Object.defineProperty(globalThis, '__lanqi', {value: Object.freeze({
+    root(id) { lists.set(id, [document]); return id; },
+    invoke(listId, index, method, newId, release, args) {
+      armed = true;
+      if (Array.isArray(release)) for (const id of release) lists.delete(id);
+      return run(listId, index, method, newId, args);
+    },
+    // Runs many calls at once; a step may take its list from an earlier step that made one
+    // ({ref: k}) and its index from an earlier step's value.
+    batch(steps, release) {
+      armed = true;
+      if (Array.isArray(release)) for (const id of release) lists.delete(id);
+      const out = [];
+      for (const s of steps) {
+        const list = s.list !== null && typeof s.list === 'object' ? (out[s.list.ref] || {}).id : s.list;
+        const index = s.index !== null && typeof s.index === 'object' ? (out[s.index.ref] || {}).v : s.index;
+        if (list === undefined || typeof index !== 'number' || (s.needFound && index < 0)) {
+          out.push(fail('skipped'));
+          continue;
+        }
+        const r = run(list, index, s.method, s.newId || 0, s.args || []);
+        if (r && typeof r.n === 'number') r.id = s.newId;
+        out.push(r);
+      }
+      return out;
     },
   })});
 })();
 )JS";
 
-const char* const kInvoke = R"JS(function(index, method, ...args) {
+const char* const kInvoke = R"JS(function(listId, index, method, newId, release, ...args) {
   const L = globalThis.__lanqi;
   if (!L) return {e: 'the page agent is missing'};
-  return L.invoke(this, index, method, args);
+  return L.invoke(listId, index, method, newId, release, args);
+})JS";
+
+const char* const kBatch = R"JS(function(steps, release) {
+  const L = globalThis.__lanqi;
+  if (!L) return [];
+  return L.batch(steps, release);
 })JS";
 
 }  // namespace
 
 const char* pageAgentSource() { return kSource; }
 const char* agentInvokeFunction() { return kInvoke; }
+const char* agentBatchFunction() { return kBatch; }
 
 }  // namespace page::cdp

@@ -13,9 +13,11 @@ inline constexpr const char* kAgentBinding = "__lanqiNotify";
 // helpers that the player's calls run, so each call sends only a method name and its arguments.
 const char* pageAgentSource();
 
-// The function every call runs on a remote array: `this` is the array, `index` picks the entry
-// (-1 for the array itself), and the agent method does the rest. Page text arrives only as
-// arguments.
+// The function every call runs (on the agent's root list): it picks list `listId` and its entry
+// `index` (-1 for the list itself), drops the released lists and runs the agent method; a method
+// that makes a list stores it under `newId`. Page text arrives only as arguments.
 const char* agentInvokeFunction();
+// Runs many such calls at once (see PageHost::batch).
+const char* agentBatchFunction();
 
 }  // namespace page::cdp

@@ -62,14 +62,6 @@ std::vector<unsigned char> decodeBase64(const std::string& text) {
     return out;
 }
 
-// V8 describes an array as "Array(n)".
-std::size_t arrayLength(const Json& remoteObject) {
-    std::string d = remoteObject.value("description", std::string());
-    auto open = d.find('(');
-    if (open == std::string::npos) return 0;
-    return static_cast<std::size_t>(std::strtoull(d.c_str() + open + 1, nullptr, 10));
-}
-
 std::string exceptionText(const Json& details) {
     if (details.contains("exception") && details["exception"].contains("description") &&
         details["exception"]["description"].is_string()) {
@@ -286,7 +278,13 @@ bool PageHost::busy() const {
 }
 
 std::uint64_t PageHost::pageGeneration() {
-    if (connection_) connection_->pump();
+    // Reading what already arrived costs a system call; once a millisecond is fresh enough for
+    // readers that poll every ten.
+    auto now = loop_.now();
+    if (connection_ && now - lastPump_ >= std::chrono::milliseconds(1)) {
+        lastPump_ = now;
+        connection_->pump();
+    }
     return generation_;
 }
 
@@ -447,8 +445,8 @@ void PageHost::recover() {
 }
 
 bool PageHost::alive(const RemoteList& list) const {
-    return !list.dead_ && list.incarnation_ == incarnation_ && state_ == State::Ready &&
-           liveContexts_.count(list.context_) != 0;
+    return !list.dead_ && list.id_ != 0 && list.incarnation_ == incarnation_ &&
+           state_ == State::Ready && liveContexts_.count(list.context_) != 0;
 }
 
 std::shared_ptr<RemoteList> PageHost::document() {
@@ -478,15 +476,24 @@ bool PageHost::resolveDocument(RemoteList& list) {
     }
     std::string context = agentContext_;
     std::uint64_t incarnation = incarnation_;
-    Json params = {{"expression", std::string(pageAgentSource()) + "\n;[document]"},
+    std::uint64_t id = nextListId_++;
+    // The agent is installed with every document; evaluating it again only makes sure (it
+    // returns at once when present). The result is the agent's handle that calls run on.
+    Json params = {{"expression", std::string(pageAgentSource()) + "\n;__lanqi.root(" +
+                                      std::to_string(id) + ");__lanqi"},
                    {"silent", true}};
     addContext(params, context);
     Reply r = call("Runtime.evaluate", std::move(params), options_.callTimeout);
     if (!r.ok || r.result.contains("exceptionDetails")) return false;
     const Json& obj = r.result.value("result", Json::object());
-    if (!obj.contains("objectId") || incarnation != incarnation_) return false;
+    if (!obj.contains("objectId") || incarnation != incarnation_ ||
+        liveContexts_.count(context) == 0) {
+        return false;
+    }
+    if (root_.context != context || root_.incarnation != incarnation) pendingReleases_.clear();
+    root_ = Root{obj["objectId"].get<std::string>(), context, incarnation};
     release(list);
-    list.objectId_ = obj["objectId"].get<std::string>();
+    list.id_ = id;
     list.context_ = context;
     list.dead_ = false;
     list.incarnation_ = incarnation_;
@@ -495,84 +502,97 @@ bool PageHost::resolveDocument(RemoteList& list) {
     return true;
 }
 
-std::shared_ptr<RemoteList> PageHost::adopt(const Json& remoteObject, const std::string& context) {
+std::shared_ptr<RemoteList> PageHost::makeList(std::uint64_t id, std::size_t length,
+                                               const std::string& context) {
     std::shared_ptr<RemoteList> list(new RemoteList());
     list->host_ = this;
     list->hostAlive_ = alive_;
-    list->objectId_ = remoteObject.value("objectId", std::string());
+    list->id_ = id;
     list->context_ = context;
     list->incarnation_ = incarnation_;
-    list->length_ = arrayLength(remoteObject);
+    list->length_ = length;
     return list;
 }
 
 void PageHost::release(const RemoteList& list) {
-    if (list.objectId_.empty() || !connection_ || !alive(list)) return;
-    // Fire and forget: the answer does not matter, and an object already gone is no error.
-    connection_->send("Runtime.releaseObject", {{"objectId", list.objectId_}}, sessionId_);
+    if (list.id_ == 0 || !alive(list) || list.context_ != root_.context) return;
+    // Releases travel with the next call; only a long queue gets a message of its own.
+    pendingReleases_.push_back(list.id_);
+    if (pendingReleases_.size() >= 1024 && connection_ && !root_.objectId.empty()) {
+        Json args = Json::array({Json{{"value", Json::array()}}, Json{{"value", pendingReleases_}}});
+        pendingReleases_.clear();
+        connection_->send("Runtime.callFunctionOn",
+                          {{"functionDeclaration", agentBatchFunction()},
+                           {"objectId", root_.objectId},
+                           {"arguments", std::move(args)},
+                           {"returnByValue", true},
+                           {"silent", true}},
+                          sessionId_);
+    }
 }
 
-PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int index,
-                                   std::string_view method, const std::vector<Value>& args,
-                                   bool wantList) {
-    Outcome out;
+bool PageHost::usable(const std::shared_ptr<RemoteList>& list, std::string& error) {
     if (!list) {
-        out.error = "对象为空";
-        return out;
+        error = "对象为空";
+        return false;
     }
     if (!ready()) {
-        out.error = error_.empty() ? "the page is not ready" : error_;
-        return out;
+        error = error_.empty() ? "the page is not ready" : error_;
+        return false;
     }
     if (!alive(*list) && !(list->tracksTopDocument_ && resolveDocument(*list))) {
-        out.error = "the page object is gone";
-        return out;
+        error = "the page object is gone";
+        return false;
     }
-    Json arguments = Json::array({Json{{"value", index}}, Json{{"value", method}}});
-    for (const auto& a : args) arguments.push_back(Json{{"value", toJson(a)}});
-    std::string context = list->context_;
+    if (list->context_ != root_.context || root_.objectId.empty()) {
+        error = "the page object is gone";
+        return false;
+    }
+    return true;
+}
+
+Reply PageHost::callAgent(const char* function, Json arguments) {
+    Json releases = Json::array();
+    for (auto id : pendingReleases_) releases.push_back(id);
+    pendingReleases_.clear();
+    arguments.insert(arguments.begin() + (function == agentBatchFunction() ? 1 : 4),
+                     Json{{"value", std::move(releases)}});
+    std::string context = root_.context;
     Reply r = call("Runtime.callFunctionOn",
-                   {{"functionDeclaration", agentInvokeFunction()},
-                    {"objectId", list->objectId_},
+                   {{"functionDeclaration", function},
+                    {"objectId", root_.objectId},
                     {"arguments", std::move(arguments)},
-                    {"returnByValue", !wantList},
+                    {"returnByValue", true},
                     {"silent", true}},
                    options_.callTimeout);
-    if (!r.ok) {
-        // The object's context went away before the browser told us (a navigation under way).
-        if (r.error.find("Cannot find context") != std::string::npos ||
-            r.error.find("Could not find object") != std::string::npos) {
-            list->dead_ = true;
-        }
-        out.error = r.error;
-        return out;
+    if (!r.ok && (r.error.find("Cannot find context") != std::string::npos ||
+                  r.error.find("Could not find object") != std::string::npos)) {
+        // The context went away before the browser told us (a navigation under way).
+        liveContexts_.erase(context);
+        ++generation_;
     }
-    if (r.result.contains("exceptionDetails")) {
-        out.error = exceptionText(r.result["exceptionDetails"]);
-        return out;
-    }
-    const Json& result = r.result.value("result", Json::object());
-    if (wantList) {
-        if (result.value("subtype", std::string()) != "array" || !result.contains("objectId")) {
-            out.error = "not found";
-            if (result.contains("objectId")) {
-                connection_->send("Runtime.releaseObject", {{"objectId", result["objectId"]}},
-                                  sessionId_);
-            }
-            return out;
-        }
-        out.list = adopt(result, context);
-        out.ok = true;
-        return out;
-    }
-    const Json& value = result.value("value", Json());
+    return r;
+}
+
+void PageHost::readOutcome(const Json& value, const std::string& context, std::uint64_t newId,
+                           Outcome& out) {
     if (!value.is_object()) {
         out.error = "unexpected answer";
-        return out;
+        return;
     }
     if (value.contains("e")) {
         out.error = value["e"].is_string() ? value["e"].get<std::string>() : "error";
-        return out;
+        return;
+    }
+    if (value.contains("n")) {
+        if (!newId) {
+            out.error = "unexpected list";
+            return;
+        }
+        out.list = makeList(newId, value["n"].is_number_unsigned() ? value["n"].get<std::size_t>() : 0,
+                            context);
+        out.ok = true;
+        return;
     }
     const Json& v = value.value("v", Json());
     if (v.is_array()) {
@@ -581,8 +601,87 @@ PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int 
     } else {
         out.value = fromJson(v);
     }
-    out.ok = true;
+    out.ok = !newId;
+    if (newId) out.error = "not a list";
+}
+
+PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int index,
+                                   std::string_view method, const std::vector<Value>& args,
+                                   bool wantList) {
+    Outcome out;
+    if (!usable(list, out.error)) return out;
+    std::uint64_t newId = wantList ? nextListId_++ : 0;
+    Json arguments = Json::array({Json{{"value", list->id_}}, Json{{"value", index}},
+                                  Json{{"value", method}}, Json{{"value", newId}}});
+    for (const auto& a : args) arguments.push_back(Json{{"value", toJson(a)}});
+    std::string context = list->context_;
+    Reply r = callAgent(agentInvokeFunction(), std::move(arguments));
+    if (!r.ok) {
+        out.error = r.error;
+        return out;
+    }
+    if (r.result.contains("exceptionDetails")) {
+        out.error = exceptionText(r.result["exceptionDetails"]);
+        return out;
+    }
+    readOutcome(r.result.value("result", Json::object()).value("value", Json()), context, newId, out);
     return out;
+}
+
+std::vector<PageHost::Outcome> PageHost::batch(const std::vector<Step>& steps) {
+    std::vector<Outcome> outs(steps.size());
+    if (steps.empty()) return outs;
+    std::string error;
+    std::shared_ptr<RemoteList> anchor;
+    for (const auto& s : steps) {
+        if (s.list) {
+            anchor = s.list;
+            break;
+        }
+    }
+    if (!usable(anchor, error)) {
+        for (auto& o : outs) o.error = error;
+        return outs;
+    }
+    const std::string context = anchor->context_;
+    std::vector<std::uint64_t> newIds(steps.size(), 0);
+    Json list = Json::array();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        Json step = Json::object();
+        if (s.listRef >= 0) {
+            step["list"] = {{"ref", s.listRef}};
+        } else {
+            step["list"] = s.list && s.list->context_ == context ? s.list->id_ : 0;
+        }
+        if (s.indexRef >= 0) {
+            step["index"] = {{"ref", s.indexRef}};
+        } else {
+            step["index"] = s.index;
+        }
+        step["method"] = s.method;
+        if (s.wantList) newIds[i] = nextListId_++;
+        step["newId"] = newIds[i];
+        Json args = Json::array();
+        for (const auto& a : s.args) args.push_back(toJson(a));
+        step["args"] = std::move(args);
+        if (s.indexRef >= 0) step["needFound"] = true;
+        list.push_back(std::move(step));
+    }
+    Reply r = callAgent(agentBatchFunction(), Json::array({Json{{"value", std::move(list)}}}));
+    if (!r.ok || r.result.contains("exceptionDetails")) {
+        for (auto& o : outs) o.error = r.ok ? "script error" : r.error;
+        return outs;
+    }
+    const Json& values = r.result.value("result", Json::object()).value("value", Json());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (!values.is_array() || i >= values.size()) {
+            outs[i].error = "no answer";
+            continue;
+        }
+        readOutcome(values[i], context, newIds[i], outs[i]);
+    }
+    return outs;
 }
 
 PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantText) {
@@ -671,12 +770,7 @@ std::uint64_t RemoteList::generation() {
 
 bool RemoteList::cacheFresh() {
     if (hostAlive_.expired() || !host_) return false;
-    std::uint64_t now = host_->pageGeneration();
-    if (now != cacheGeneration_) {
-        forget();
-        cacheGeneration_ = now;
-    }
-    return host_->alive(*this);
+    return host_->pageGeneration() == cacheGeneration_ && host_->alive(*this);
 }
 
 bool RemoteList::storable(std::uint64_t readAt) {
@@ -690,36 +784,39 @@ bool RemoteList::storable(std::uint64_t readAt) {
     return true;
 }
 
-std::unordered_map<std::string, Value>& RemoteList::slot(int index) {
-    std::size_t i = static_cast<std::size_t>(index + 1);
-    if (values_.size() <= i) values_.resize(i + 1);
-    return values_[i];
-}
-
 const Value* RemoteList::cachedValue(int index, const std::string& key) {
-    if (!cacheFresh() || index + 1 < 0 || static_cast<std::size_t>(index + 1) >= values_.size()) {
-        return nullptr;
-    }
-    const auto& s = values_[static_cast<std::size_t>(index + 1)];
+    std::size_t slot = static_cast<std::size_t>(index + 1);
+    if (index < -1 || slot >= values_.size() || !cacheFresh()) return nullptr;
+    const auto& s = values_[slot];
     auto it = s.find(key);
     return it == s.end() ? nullptr : &it->second;
 }
 
 void RemoteList::storeValue(int index, const std::string& key, Value value, std::uint64_t readAt) {
     if (index < -1 || !storable(readAt)) return;
-    slot(index)[key] = std::move(value);
+    std::size_t slot = static_cast<std::size_t>(index + 1);
+    if (values_.size() <= slot) values_.resize(slot + 1);
+    values_[slot][key] = std::move(value);
 }
 
 std::shared_ptr<RemoteList> RemoteList::cachedList(int index, const std::string& key) {
-    if (!cacheFresh()) return nullptr;
-    auto it = lists_.find(std::to_string(index) + '\n' + key);
+    if (lists_.empty() || !cacheFresh()) return nullptr;
+    auto it = lists_.find({index, key});
     return it == lists_.end() ? nullptr : it->second;
 }
 
 void RemoteList::storeList(int index, const std::string& key, std::shared_ptr<RemoteList> list,
                            std::uint64_t readAt) {
     if (!storable(readAt)) return;
-    lists_[std::to_string(index) + '\n' + key] = std::move(list);
+    lists_[{index, key}] = std::move(list);
+}
+
+std::vector<std::string> RemoteList::rememberedKeys(int index) const {
+    std::vector<std::string> keys;
+    std::size_t slot = static_cast<std::size_t>(index + 1);
+    if (index < -1 || slot >= values_.size()) return keys;
+    for (const auto& [key, value] : values_[slot]) keys.push_back(key);
+    return keys;
 }
 
 void RemoteList::forget() {

@@ -90,6 +90,20 @@ public:
     // value, or, for `wantList`, the array it returns as a new remote list.
     Outcome invoke(const std::shared_ptr<RemoteList>& list, int index, std::string_view method,
                    const std::vector<Value>& args, bool wantList);
+    // One call of a batch: an agent method on an entry of a list, as invoke() runs it. A step may
+    // take its list from an earlier step that made one (listRef) and its index from an earlier
+    // step's number (indexRef, skipped when that is below 0).
+    struct Step {
+        std::shared_ptr<RemoteList> list;
+        int listRef = -1;
+        int index = -1;
+        int indexRef = -1;
+        std::string method;
+        std::vector<Value> args;
+        bool wantList = false;
+    };
+    // Runs all steps in one round trip; one outcome per step.
+    std::vector<Outcome> batch(const std::vector<Step>& steps);
     // Runs the caller's script in the page's own world, as the page's scripts run; returns its
     // value as text ("" when it throws or does not compile).
     Outcome evaluateInPage(const std::string& script, bool wantText);
@@ -120,7 +134,12 @@ private:
     bool resolveDocument(RemoteList& list);
     void markUnresponsive();
     void sendProbe();
-    std::shared_ptr<RemoteList> adopt(const nlohmann::json& remoteObject, const std::string& context);
+    std::shared_ptr<RemoteList> makeList(std::uint64_t id, std::size_t length,
+                                         const std::string& context);
+    bool usable(const std::shared_ptr<RemoteList>& list, std::string& error);
+    Reply callAgent(const char* function, nlohmann::json arguments);
+    void readOutcome(const nlohmann::json& value, const std::string& context, std::uint64_t newId,
+                     Outcome& out);
     void clearContexts();
     static void addContext(nlohmann::json& params, const std::string& context);
     void release(const RemoteList& list);
@@ -162,6 +181,16 @@ private:
     int failedRecoveries_ = 0;
     platform::EventLoop::TimerId recoveryTimer_ = 0;
     std::shared_ptr<RemoteList> document_;
+    // The agent of the current top-level document, which every call runs on.
+    struct Root {
+        std::string objectId;
+        std::string context;
+        std::uint64_t incarnation = 0;
+    };
+    Root root_;
+    std::uint64_t nextListId_ = 1;
+    platform::EventLoop::TimePoint lastPump_{};
+    std::vector<std::uint64_t> pendingReleases_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,9 +13,9 @@ namespace page::cdp {
 
 class PageHost;
 
-// An array that lives in the page (in the player's own isolated world), holding the objects the
-// player refers to: a page object is "entry i of such an array", so a list of two thousand
-// elements is one remote object, not two thousand.
+// An array that lives in the page (in the player's own isolated world, in the registry of the
+// page's agent), holding the objects the player refers to: a page object is "entry i of such an
+// array", so a list of two thousand elements is one remote object, not two thousand.
 //
 // It also remembers what was read through it (the mirror): values of properties that only change
 // with the document's content, lists found inside its entries and query results. Everything
@@ -44,16 +45,22 @@ public:
                    std::uint64_t readAt);
     void forget();
 
+    // What the mirror holds, fresh or not: a refresh after a change is planned from it.
+    const std::map<std::pair<int, std::string>, std::shared_ptr<RemoteList>>& rememberedLists() const {
+        return lists_;
+    }
+    std::vector<std::string> rememberedKeys(int index) const;
+
 private:
     friend class PageHost;
     RemoteList() = default;
     bool cacheFresh();
     bool storable(std::uint64_t readAt);
-    std::unordered_map<std::string, Value>& slot(int index);
 
     PageHost* host_ = nullptr;
     std::weak_ptr<bool> hostAlive_;
-    std::string objectId_;
+    // The list's id in the page agent's registry (0: none yet).
+    std::uint64_t id_ = 0;
     std::string context_;
     // Set when the browser no longer knows the object (its context is gone).
     bool dead_ = false;
@@ -65,7 +72,7 @@ private:
 
     std::uint64_t cacheGeneration_ = 0;
     std::vector<std::unordered_map<std::string, Value>> values_;
-    std::unordered_map<std::string, std::shared_ptr<RemoteList>> lists_;
+    std::map<std::pair<int, std::string>, std::shared_ptr<RemoteList>> lists_;
 };
 
 }  // namespace page::cdp
