@@ -1,0 +1,181 @@
+// The bundled station, driven through the player's page automation exactly as the player drives
+// it: every query the player makes, the commands it clicks, and the lyric clock it follows.
+#include <gtest/gtest.h>
+
+#include "PageTestSupport.h"
+
+using namespace std::chrono_literals;
+using page::PageAutomation;
+using page::PageObject;
+using page::PageObjectList;
+using pagetest::openPage;
+using pagetest::SharedBrowser;
+
+namespace {
+
+constexpr char kDefaultCover[] = "/player/static/css/image_fm_new/album-default.jpg";
+
+std::string stationUrl(const std::string& modes) {
+    return std::string("file://") + LANQI_SOURCE_DIR + "/station/index.html" +
+           (modes.empty() ? "" : "?" + modes);
+}
+
+class Station {
+public:
+    explicit Station(const std::string& modes) : page_(openPage(stationUrl(modes))) {}
+
+    PageAutomation& page() { return *page_; }
+
+    // The first "a" or "img" inside the element of the query, read as the player's poll reads it.
+    std::string firstInner(const std::string& query, const std::string& tag) {
+        PageObject element;
+        if (!page_->findElement(query, element)) return "<no element>";
+        PageObjectList inner;
+        if (page_->getElementsByTagName(element, tag, &inner) == 0) return "<no " + tag + ">";
+        return tag == "img" ? page_->src(inner[0]) : page_->innerText(inner[0]);
+    }
+    std::string channel() { return page_->innerTextOf("className=channel-name"); }
+    std::string title() { return firstInner("className=fm-song-title", "a"); }
+    std::string cover() { return firstInner("class=fm-album", "img"); }
+
+    // The lyric lines' class names, in order.
+    std::vector<std::string> lineClasses() {
+        PageObject list;
+        std::vector<std::string> classes;
+        if (!page_->findElement("className=fm-lrc-main ui-lrc ui-lrc-vertical lrc", list)) {
+            return classes;
+        }
+        PageObjectList lines;
+        page_->getElementsByTagName(list, "li", &lines);
+        for (auto& li : lines) classes.push_back(page_->attribute(li, "className"));
+        return classes;
+    }
+    // Index of the current lyric line, -1 for none, -2 when more than one claims it.
+    int currentLine() {
+        int current = -1;
+        auto classes = lineClasses();
+        for (std::size_t i = 0; i < classes.size(); ++i) {
+            if (classes[i] == "ui-lrc-sentence ui-lrc-current") current = current == -1 ? int(i) : -2;
+        }
+        return current;
+    }
+    // The truth from the page itself, for comparing what the player's queries say.
+    std::string truth(const std::string& field) {
+        return page_->evaluateScript("String(lanqiStation.state()." + field + ")");
+    }
+
+    bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+        return pagetest::waitFor(SharedBrowser::loop(), limit, done);
+    }
+    void pause(std::chrono::milliseconds time) { SharedBrowser::loop().runFor(time); }
+
+    // The player selects a scene or channel by finding its entry and clicking it twice.
+    bool choose(const std::string& query) {
+        for (int i = 0; i < 2; ++i) {
+            PageObject entry;
+            if (!page_->findElement(query, entry)) return false;
+            page_->click(entry);
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<PageAutomation> page_;
+};
+
+bool isBmp(const std::vector<unsigned char>& bytes) {
+    return bytes.size() > 54 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+}  // namespace
+
+TEST(StationContract, AnswersEveryQueryOfThePlayerWithItsMeaning) {
+    Station station("songLength=8");
+    ASSERT_TRUE(station.page().waitUntilComplete());
+    EXPECT_EQ(station.page().evaluateScript("document.readyState"), "complete");
+
+    EXPECT_TRUE(isBmp(station.page().elementImageOf("className=fm-bg-default")));
+    EXPECT_EQ(station.channel(), "热歌");
+    EXPECT_EQ(station.title(), "山岚初起");
+    EXPECT_EQ(station.firstInner("className=fm-album-name", "a"), "岚");
+    EXPECT_EQ(station.firstInner("className=fm-artist-name", "a"), "林栖");
+
+    // The cover shows the default address until the song's own picture is there.
+    ASSERT_TRUE(station.waitFor(3s, [&] {
+        return station.cover().find(kDefaultCover) == std::string::npos;
+    }));
+    std::string cover = station.cover();
+    EXPECT_NE(cover.find("/covers/"), std::string::npos) << cover;
+    auto coverPicture = station.page().elementImageOf("src=" + cover);
+    ASSERT_TRUE(isBmp(coverPicture));
+    EXPECT_EQ(coverPicture[18] | coverPicture[19] << 8, 240) << "the cover's box on the page";
+
+    auto classes = station.lineClasses();
+    ASSERT_GE(classes.size(), 8u);
+    ASSERT_TRUE(station.waitFor(5s, [&] { return station.currentLine() >= 0; }));
+    EXPECT_EQ(std::to_string(station.currentLine()), station.truth("currentLine"));
+}
+
+TEST(StationContract, PauseStopsTheLyricClockAndResumeAndNextGoOn) {
+    Station station("songLength=12");
+    ASSERT_TRUE(station.page().waitUntilComplete());
+    ASSERT_TRUE(station.waitFor(5s, [&] { return station.currentLine() >= 1; }));
+
+    ASSERT_TRUE(station.page().clickLink("className=play"));
+    EXPECT_EQ(station.truth("audioPaused"), "true");
+    int frozen = station.currentLine();
+    std::string time = station.truth("currentTime");
+    station.pause(1500ms);
+    EXPECT_EQ(station.currentLine(), frozen) << "no line advances while paused";
+    EXPECT_EQ(station.truth("currentTime"), time);
+
+    ASSERT_TRUE(station.page().clickLink("className=play stop"));
+    EXPECT_EQ(station.truth("audioPaused"), "false");
+    EXPECT_TRUE(station.waitFor(4s, [&] { return station.currentLine() > frozen; }));
+
+    std::string before = station.title();
+    ASSERT_TRUE(station.page().clickLink("title=下一首[→]"));
+    EXPECT_TRUE(station.waitFor(2s, [&] { return station.title() != before; }));
+    EXPECT_EQ(station.title(), station.truth("title"));
+}
+
+TEST(StationContract, SongsEndAndTheNextOneStartsByItself) {
+    Station station("songLength=2");
+    ASSERT_TRUE(station.page().waitUntilComplete());
+    std::vector<std::string> titles{station.title()};
+    ASSERT_TRUE(station.waitFor(8s, [&] {
+        std::string now = station.title();
+        if (now != titles.back()) titles.push_back(now);
+        return titles.size() >= 3;
+    }));
+    EXPECT_NE(titles[0], titles[1]);
+    EXPECT_NE(titles[1], titles[2]);
+}
+
+TEST(StationContract, ChannelListViewScenesAndChannels) {
+    Station station("songLength=30");
+    ASSERT_TRUE(station.page().waitUntilComplete());
+    auto view = [&] { return station.truth("view"); };
+    std::string playerView = view();
+
+    ASSERT_TRUE(station.page().clickLink("class=next-page has-click"));
+    EXPECT_NE(view(), playerView);
+    ASSERT_TRUE(station.page().clickLink("class=prev-page"));
+    EXPECT_EQ(view(), playerView);
+
+    // A channel entry carries one space on each side of its name; choosing it plays it and
+    // returns to the player view.
+    station.page().clickLink("class=next-page has-click");
+    std::string before = station.title();
+    ASSERT_TRUE(station.choose("innerText= 民谣风景 "));
+    EXPECT_TRUE(station.waitFor(2s, [&] { return station.channel() == "民谣风景"; }));
+    EXPECT_EQ(view(), playerView);
+    EXPECT_EQ(station.truth("audioPaused"), "false");
+
+    // A scene's whole inner text is its name, and the channel name then shows the scene.
+    ASSERT_TRUE(station.choose("innerText=学习"));
+    EXPECT_TRUE(station.waitFor(2s, [&] { return station.channel() == "学习"; }));
+    // With the scene playing its name appears twice; the scene entry must still come first.
+    ASSERT_TRUE(station.choose("innerText=舒缓"));
+    EXPECT_TRUE(station.waitFor(2s, [&] { return station.channel() == "舒缓"; }));
+}
