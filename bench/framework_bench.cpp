@@ -32,13 +32,18 @@ drawing::FontResource& sharedFont() {
     return font;
 }
 
-// The skinned window's background: a soft ring round an opaque client area.
+// The skinned window's background as the window paints it: a soft shadow in the 6-pixel ring
+// round an opaque client area.
 class WindowBackground : public Control {
 public:
     void paint() override {
         const auto w = static_cast<float>(width());
         const auto h = static_cast<float>(height());
-        drawing::fillRect(graphics(), {0, 0, w, h}, 0x30000000);
+        constexpr std::uint32_t kShadow = 0x30000000;
+        drawing::fillRect(graphics(), {0, 0, w, 6}, kShadow);
+        drawing::fillRect(graphics(), {0, h - 6, w, 6}, kShadow);
+        drawing::fillRect(graphics(), {0, 6, 6, h - 12}, kShadow);
+        drawing::fillRect(graphics(), {w - 6, 6, 6, h - 12}, kShadow);
         drawing::fillRect(graphics(), {6, 6, w - 12, h - 12}, 0xFF000000);
     }
 };

@@ -26,33 +26,6 @@ void clipTo(cairo_t* cr, const drawing::Region& region) {
     cairo_clip(cr);
 }
 
-// Source-over with a constant alpha and the source's own per-pixel alpha, limited to the
-// source's rectangle, or to `part` of it, so that Cairo walks only those pixels.
-void blend(cairo_t* cr, const drawing::Bitmap& source, int x, int y, int alpha,
-           const drawing::Region* part) {
-    if (source.isEmpty() || alpha <= 0) return;
-    cairo_set_source_surface(cr, source.surface(), x, y);
-    cairo_new_path(cr);
-    if (part) {
-        const int n = cairo_region_num_rectangles(part->native());
-        for (int i = 0; i < n; ++i) {
-            cairo_rectangle_int_t r;
-            cairo_region_get_rectangle(part->native(), i, &r);
-            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-        }
-    } else {
-        cairo_rectangle(cr, x, y, source.width(), source.height());
-    }
-    if (alpha >= 255) {
-        cairo_fill(cr);
-    } else {
-        cairo_save(cr);
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, alpha / 255.0);
-        cairo_restore(cr);
-    }
-}
-
 drawing::RectI clientRect(const ControlRecord& rec) {
     const Padding& p = rec.padding;
     return {p.left, p.top, rec.width - p.right - p.left, rec.height - p.bottom - p.top};
@@ -268,13 +241,13 @@ void Compositor::compose(ControlId id) {
         }
     }
 
-    cairo_t* cr = rec.composedGraphics.get();
+    const bool canDraw = !rec.composed.isEmpty();
     const drawing::Region clip = full ? drawing::Region(client) : std::move(area);
     for (ControlId childId : rec.childIds) {
         ControlRecord* c = registry.find(childId);
         if (!c) continue;
         c->changed = false;
-        if (!cr || !c->visible || c->alpha == 0 || !c->shown) continue;
+        if (!canDraw || !c->visible || c->alpha == 0 || !c->shown) continue;
         const int alpha = std::clamp(c->effectiveAlpha(), 0, 255);
         if (alpha == 0 || (c->coverage && c->coverage->isEmpty())) continue;
         const cairo_rectangle_int_t place{pad.left + c->x, pad.top + c->y, c->width + 1,
@@ -284,7 +257,7 @@ void Compositor::compose(ControlId id) {
         if (overlap == CAIRO_REGION_OVERLAP_OUT) continue;
         // What to blend: the child's covered part, inside the clip.
         if (!c->coverage && overlap == CAIRO_REGION_OVERLAP_IN) {
-            blend(cr, c->composedPicture(), place.x, place.y, alpha, nullptr);
+            blendPixels(rec.composed, c->composedPicture(), place.x, place.y, alpha, nullptr);
             if (rec.coverage) rec.coverage->unite({place.x, place.y, place.width, place.height});
             continue;
         }
@@ -293,7 +266,7 @@ void Compositor::compose(ControlId id) {
         part.translate(place.x, place.y);
         part.intersect(clip);
         if (part.isEmpty()) continue;
-        blend(cr, c->composedPicture(), place.x, place.y, alpha, &part);
+        blendPixels(rec.composed, c->composedPicture(), place.x, place.y, alpha, &part);
         if (rec.coverage) rec.coverage->unite(part);
     }
     // A root that is not a window has nobody to report its area to. A window keeps it: it is
@@ -326,12 +299,11 @@ bool Compositor::composeTransition(ControlRecord& rec) {
     drawing::Region inside = area.copy();
     inside.intersect(r);
     clearPixels(rec.composed, inside);
-    cairo_t* cr = rec.composedGraphics.get();
-    if (!cr || inside.isEmpty()) return true;
+    if (inside.isEmpty()) return true;
     const int alphas[3] = {t.keepOld ? 255 : 255 - t.currentAlpha, t.currentAlpha, 255};
     const std::size_t count = t.mode == 2 ? 3 : 2;
     for (std::size_t i = 0; i < count && i < t.snapshots.size(); ++i) {
-        blend(cr, t.snapshots[i].bitmap, r.x, r.y, alphas[i], &inside);
+        blendPixels(rec.composed, t.snapshots[i].bitmap, r.x, r.y, alphas[i], &inside);
     }
     return true;
 }

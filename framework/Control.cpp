@@ -1026,7 +1026,6 @@ const drawing::Region* Control::composedArea(ControlId id) const {
 void Control::releaseComposedBitmap(ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec) return;
-    rec->composedGraphics.reset();
     rec->composed = {};
     rec->composedIsContent = false;
     rec->coverage.emplace();
@@ -1040,14 +1039,12 @@ void Control::recreateComposedBitmap(ControlId id) {
 void Control::createComposedBitmap(ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec) return;
-    rec->composedGraphics.reset();
     rec->composed = {};
     rec->composedIsContent = false;
     rec->coverage.emplace();  // a new bitmap is transparent
     if (!buffersAllowed(rec->width, rec->height)) return;
     drawing::Bitmap bitmap(rec->width + 1, rec->height + 1);
     if (bitmap.isEmpty()) return;
-    rec->composedGraphics.reset(cairo_create(bitmap.surface()));
     rec->composed = std::move(bitmap);
 }
 

@@ -74,8 +74,6 @@ struct ControlRecord {
     int alpha = 255;
     ContentBuffer content;
     drawing::Bitmap composed;
-    // Kept with the composed bitmap so that composing does not make a new cairo_t every pass.
-    drawing::CairoContext composedGraphics;
     // A control without children (and without a transition running) composes to exactly its
     // content, so its content buffer stands for the composed bitmap and nothing is copied.
     bool composedIsContent = false;

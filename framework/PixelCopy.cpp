@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drawing/Blend.h"
+
 namespace framework {
 
 namespace {
@@ -74,6 +76,47 @@ void clearPixels(drawing::Bitmap& dst, const drawing::Region& region) {
     forEachRow(dst, region, [](std::uint32_t* row, int, int x0, int x1) {
         std::memset(row + x0, 0, static_cast<std::size_t>(x1 - x0) * 4);
     });
+}
+
+void blendPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, int dx, int dy, int alpha,
+                 const drawing::Region* region) {
+    if (dst.isEmpty() || src.isEmpty() || alpha <= 0) return;
+    const auto a = static_cast<std::uint8_t>(std::min(alpha, 255));
+    // The placed source, clipped to the destination.
+    const int px0 = std::max(dx, 0);
+    const int py0 = std::max(dy, 0);
+    const int px1 = std::min(dx + src.width(), dst.width());
+    const int py1 = std::min(dy + src.height(), dst.height());
+    if (px1 <= px0 || py1 <= py0) return;
+    std::uint8_t* d = dst.data();
+    const std::uint8_t* s = src.data();
+    const int dstStride = dst.stride();
+    const int srcStride = src.stride();
+    auto blendRect = [&](int x0, int y0, int x1, int y1) {
+        x0 = std::max(x0, px0);
+        y0 = std::max(y0, py0);
+        x1 = std::min(x1, px1);
+        y1 = std::min(y1, py1);
+        if (x1 <= x0 || y1 <= y0) return;
+        for (int y = y0; y < y1; ++y) {
+            auto* drow =
+                reinterpret_cast<std::uint32_t*>(d + static_cast<std::ptrdiff_t>(y) * dstStride);
+            const auto* srow = reinterpret_cast<const std::uint32_t*>(
+                s + static_cast<std::ptrdiff_t>(y - dy) * srcStride);
+            drawing::blendOver(drow + x0, srow + (x0 - dx), x1 - x0, a);
+        }
+    };
+    if (!region) {
+        blendRect(px0, py0, px1, py1);
+    } else {
+        const int n = cairo_region_num_rectangles(region->native());
+        for (int i = 0; i < n; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(region->native(), i, &r);
+            blendRect(r.x, r.y, r.x + r.width, r.y + r.height);
+        }
+    }
+    dst.markDirty();
 }
 
 void blitPixels(drawing::Bitmap& dst, int dx, int dy, const drawing::Bitmap& src,

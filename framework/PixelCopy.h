@@ -20,6 +20,11 @@ void clearPixels(drawing::Bitmap& dst, const drawing::Region& region);
 // Copies the `area` of `src` to (dx, dy) in `dst`, clipped to both bitmaps.
 void blitPixels(drawing::Bitmap& dst, int dx, int dy, const drawing::Bitmap& src,
                 drawing::RectI area);
+// Blends `src` placed at (dx, dy) over `dst` inside `region` (dst coordinates): source-over with
+// the constant alpha and the source's own alpha, rounded as Cairo rounds. Null region: all of
+// the placed source.
+void blendPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, int dx, int dy, int alpha,
+                 const drawing::Region* region);
 // Every pixel premultiplied-scaled by alpha / 255, rounded to nearest.
 std::uint32_t scalePixel(std::uint32_t premultiplied, unsigned alpha);
 
