@@ -38,8 +38,8 @@ struct Bench {
         ok = host.start();
         if (ok) page.attach(&host);
     }
-    void open(const std::string& hash = "") {
-        page.navigate(std::string("file://") + LANQI_SOURCE_DIR + "/tests/fixtures/pages/bench.html" + hash);
+    void open(const std::string& query = "") {
+        page.navigate(std::string("file://") + LANQI_SOURCE_DIR + "/tests/fixtures/pages/bench.html" + query);
         page.waitUntilComplete(10000);
         loop.runFor(300ms);
         page.clearCache();
@@ -183,7 +183,7 @@ void BM_PollingCpu(benchmark::State& state) {
     const char* env = std::getenv("LANQI_BENCH_SECONDS");
     const auto seconds = std::chrono::seconds(env ? std::max(1, std::atoi(env)) : 60);
     for (auto _ : state) {
-        b.open("#lyrics");
+        b.open("?lyrics");
         pollPage(b.page);
         followLyrics(b.page);
 

@@ -1,5 +1,6 @@
 #include "page/PageAutomation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -156,17 +157,29 @@ bool PageAutomation::findElement(std::string_view queryText, PageObject& element
     key.append(tag).push_back('\x01');
     key.append(std::to_string(ordinal));
     const std::uint64_t readAt = generation();
+    auto hit = [&](Memo& m) {
+        if (readAt == 0 || m.cacheEpoch != cacheEpoch_) return false;
+        if (m.generation != readAt && !(m.position && m.list && hostWindow_->alive(*m.list))) {
+            return false;
+        }
+        m.lastUsed = loop_->now();
+        if (m.found) element = m.element;
+        return true;
+    };
     if (auto it = memo_.find(key); it != memo_.end()) {
-        const Memo& m = it->second;
-        if (m.generation == readAt && m.cacheEpoch == cacheEpoch_ && readAt != 0) {
-            if (m.found) element = m.element;
-            return m.found;
+        if (hit(it->second)) return it->second.found;
+        // The page changed since: redo every recent lookup and the reads that followed them in
+        // one call, so that the rest of this poll reads from the mirror again.
+        if (it->second.redoable && it->second.cacheEpoch == cacheEpoch_ && refreshMirror(readAt)) {
+            auto again = memo_.find(key);
+            if (again != memo_.end() && hit(again->second)) return again->second.found;
         }
     }
 
     const Query q = parseQuery(queryText, ordinal);
     bool found = false;
     PageObject result;
+    Memo made;
     switch (q.kind) {
         case Query::Kind::Nothing: break;
         case Query::Kind::Position: {
@@ -175,6 +188,8 @@ bool PageAutomation::findElement(std::string_view queryText, PageObject& element
                 result = PageObject(all, static_cast<int>(q.position));
                 found = true;
             }
+            made.position = true;
+            made.list = all;
             break;
         }
         case Query::Kind::IdOrName:
@@ -190,6 +205,12 @@ bool PageAutomation::findElement(std::string_view queryText, PageObject& element
             }
             auto all = tagList(tag);
             if (!all) break;
+            made.redoable = q.kind == Query::Kind::Attribute;
+            made.list = all;
+            made.name = q.name;
+            made.value = q.value;
+            made.partial = q.partial;
+            made.ordinal = q.ordinal;
             PageObject whole(all, -1);
             Value index;
             if (whole.invokeValue("match",
@@ -209,9 +230,115 @@ bool PageAutomation::findElement(std::string_view queryText, PageObject& element
     // of the page and of the caches it was found in.
     if (readAt != 0 && hostWindow_ && hostWindow_->pageGeneration() == readAt) {
         if (memo_.size() > 256) memo_.clear();
-        memo_[key] = Memo{readAt, cacheEpoch_, found, result};
+        made.generation = readAt;
+        made.cacheEpoch = cacheEpoch_;
+        made.found = found;
+        made.element = result;
+        made.lastUsed = loop_->now();
+        memo_[key] = std::move(made);
     }
     return found;
+}
+
+bool PageAutomation::refreshMirror(std::uint64_t readAt) {
+    // Lookups not used lately (a picture taken once at start-up) are not worth redoing.
+    constexpr auto kRecent = std::chrono::seconds(2);
+    const auto now = loop_->now();
+    using Step = cdp::PageHost::Step;
+    std::vector<Step> steps;
+
+    // What each step's answer goes back into.
+    struct Target {
+        enum Kind { Match, List, Texts, Text } kind;
+        std::string memoKey;
+        std::shared_ptr<cdp::RemoteList> owner;  // List, Text: the list the step read from
+        int matchStep = -1;                       // List, Text: the step giving the entry
+        std::string key;                          // List: "tags:x"; Texts, Text: "t:name"
+        int listStep = -1;                        // Texts: the step giving the list
+    };
+    std::vector<Target> targets;
+
+    for (const auto& [memoKey, m] : memo_) {
+        if (!m.redoable || !m.list || m.cacheEpoch != cacheEpoch_ || m.generation == readAt ||
+            now - m.lastUsed > kRecent || !hostWindow_->alive(*m.list)) {
+            continue;
+        }
+        const int match = static_cast<int>(steps.size());
+        steps.push_back(Step{m.list, -1, -1, -1, "match",
+                             {Value::str(m.name), Value::str(m.value), Value::boolean(m.partial),
+                              Value::num(static_cast<double>(m.ordinal))},
+                             false});
+        targets.push_back(Target{Target::Match, memoKey, nullptr, -1, {}, -1});
+        if (!m.found) continue;
+        const int oldIndex = m.element.index();
+        for (const auto& key : m.list->rememberedKeys(oldIndex)) {
+            steps.push_back(Step{m.list, -1, -1, match, "text", {Value::str(key.substr(2))}, false});
+            targets.push_back(Target{Target::Text, {}, m.list, match, key, -1});
+        }
+        for (const auto& [where, child] : m.list->rememberedLists()) {
+            if (where.first != oldIndex || !child || where.second.rfind("tags:", 0) != 0) continue;
+            const int made = static_cast<int>(steps.size());
+            steps.push_back(Step{m.list, -1, -1, match, "tags", {Value::str(where.second.substr(5))}, true});
+            targets.push_back(Target{Target::List, {}, m.list, match, where.second, -1});
+            std::vector<std::string> names;
+            for (int i = 0; i < static_cast<int>(child->size()); ++i) {
+                for (auto& k : child->rememberedKeys(i)) {
+                    if (std::find(names.begin(), names.end(), k) == names.end()) names.push_back(k);
+                }
+            }
+            for (const auto& k : names) {
+                steps.push_back(Step{nullptr, made, -1, -1, "textAll",
+                                     {Value::str(k.substr(2)), Value::num(1 << 20)}, false});
+                targets.push_back(Target{Target::Texts, {}, nullptr, -1, k, made});
+            }
+        }
+    }
+    if (steps.empty()) return false;
+    auto outs = hostWindow_->batch(steps);
+    // A change reported while the answers were on their way: nothing is kept.
+    if (hostWindow_->pageGeneration() != readAt) return false;
+
+    std::vector<std::shared_ptr<cdp::RemoteList>> madeLists(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& t = targets[i];
+        const auto& out = outs[i];
+        switch (t.kind) {
+            case Target::Match: {
+                auto it = memo_.find(t.memoKey);
+                if (it == memo_.end() || !out.ok) break;
+                Memo& m = it->second;
+                int index = static_cast<int>(out.value.number);
+                m.found = index >= 0 && static_cast<std::size_t>(index) < m.list->size();
+                m.element = m.found ? PageObject(m.list, index) : PageObject();
+                m.generation = readAt;
+                break;
+            }
+            case Target::Text: {
+                const auto& match = outs[static_cast<std::size_t>(t.matchStep)];
+                if (!out.ok || !match.ok || match.value.number < 0) break;
+                t.owner->storeValue(static_cast<int>(match.value.number), t.key, out.value, readAt);
+                break;
+            }
+            case Target::List: {
+                const auto& match = outs[static_cast<std::size_t>(t.matchStep)];
+                if (!out.ok || !out.list || !match.ok || match.value.number < 0) break;
+                madeLists[i] = out.list;
+                t.owner->storeList(static_cast<int>(match.value.number), t.key, out.list, readAt);
+                break;
+            }
+            case Target::Texts: {
+                auto list = madeLists[static_cast<std::size_t>(t.listStep)];
+                if (!out.ok || !list || out.values.size() != list->size()) break;
+                for (std::size_t j = 0; j < out.values.size(); ++j) {
+                    if (out.values[j].kind == Value::Kind::Text) {
+                        list->storeValue(static_cast<int>(j), t.key, out.values[j], readAt);
+                    }
+                }
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 int PageAutomation::collectDocumentElements(const PageObject& document, std::string_view tag,

@@ -190,12 +190,24 @@ public:
     Host* host() const { return hostWindow_; }
 
 private:
+    // A remembered lookup. Matches over the tag cache also keep how they were made, so that
+    // after a change of the page one call can redo them all (see refreshMirror).
     struct Memo {
         std::uint64_t generation = 0;
         std::uint64_t cacheEpoch = 0;
         bool found = false;
         PageObject element;
+        // Positions depend only on the cached list, not on the page's content.
+        bool position = false;
+        bool redoable = false;
+        std::shared_ptr<cdp::RemoteList> list;
+        std::string name;
+        std::string value;
+        bool partial = false;
+        std::int64_t ordinal = 0;
+        platform::EventLoop::TimePoint lastUsed{};
     };
+    bool refreshMirror(std::uint64_t readAt);
 
     std::shared_ptr<cdp::RemoteList> tagList(std::string_view tag);
     std::string accessText(const PageObject& object, std::string_view name,

@@ -12,7 +12,7 @@ const char* const kSource = R"JS(
   // Letter case: only A to Z are folded, as everywhere in the player.
   const upper = /[A-Z]/;
   const lowerAscii = (s) => (upper.test(s) ? s.replace(/[A-Z]/g, (c) => String.fromCharCode(c.charCodeAt(0) + 32)) : s);
-  const well = (s) => (typeof s.toWellFormed === 'function' ? s.toWellFormed() : s);
+  const well = (s) => (typeof s.isWellFormed !== 'function' || s.isWellFormed() ? s : s.toWellFormed());
   const tagOf = (o) => Object.prototype.toString.call(o);
   const isNode = (o) => o !== null && typeof o === 'object' && typeof o.nodeType === 'number' &&
                         typeof o.nodeName === 'string';
@@ -222,6 +222,31 @@ const char* const kSource = R"JS(
   const readText = (el, name) => {
     try { return toText(getRaw(el, name)); } catch (e) { return ''; }
   };
+  // Reads one property of many elements: the name is resolved once per kind of element, which
+  // is what makes a walk over thousands of elements cheap.
+  const reader = (name) => {
+    const lower = lowerAscii(String(name));
+    if (lower === 'innertext' || lower === 'parentwindow' || lower === 'document' || lower === 'frames') {
+      return (el) => readText(el, name);
+    }
+    const keys = new Map();
+    return (el) => {
+      if (el === null || el === undefined) return '';
+      try {
+        const proto = Object.getPrototypeOf(el);
+        let key = keys.get(proto);
+        if (key === undefined) {
+          key = resolve(el, name);
+          keys.set(proto, key);
+        }
+        if (key === null) return '';
+        const v = el[key];
+        return typeof v === 'string' ? well(v) : toText(v);
+      } catch (e) {
+        return '';
+      }
+    };
+  };
 
   const agent = {
     arm() { armed = true; },
@@ -237,9 +262,10 @@ const char* const kSource = R"JS(
     // total are left out (null) and read one by one if anyone asks.
     textAll(list, name, budget) {
       const out = [];
+      const read = reader(name);
       let used = 0;
       for (let i = 0; i < list.length; ++i) {
-        const t = readText(list[i], name);
+        const t = read(list[i]);
         used += t.length;
         out.push(used > budget ? null : t);
       }
@@ -295,8 +321,9 @@ const char* const kSource = R"JS(
     // the value, or -1.
     match(list, name, value, partial, ordinal) {
       let count = 0;
+      const read = reader(name);
       for (let i = 0; i < list.length; ++i) {
-        const t = lowerAscii(readText(list[i], name));
+        const t = lowerAscii(read(list[i]));
         if (partial ? t.includes(value) : t === value) {
           if (count >= ordinal) return ok(i);
           ++count;
@@ -306,7 +333,8 @@ const char* const kSource = R"JS(
     },
     countEqual(list, name, value) {
       let count = 0;
-      for (let i = 0; i < list.length; ++i) if (lowerAscii(readText(list[i], name)) === value) ++count;
+      const read = reader(name);
+      for (let i = 0; i < list.length; ++i) if (lowerAscii(read(list[i])) === value) ++count;
       return ok(count);
     },
     // The fast id/name lookup over the cached collections of the document list.

@@ -769,14 +769,19 @@ std::uint64_t RemoteList::generation() {
 }
 
 bool RemoteList::cacheFresh() {
+    // Every way a list can die (a navigation, a crash, a new browser) changes the generation, and
+    // values are stored only for a live list: an unchanged generation means a live list.
     if (hostAlive_.expired() || !host_) return false;
-    return host_->pageGeneration() == cacheGeneration_ && host_->alive(*this);
+    return host_->pageGeneration() == cacheGeneration_;
 }
 
 bool RemoteList::storable(std::uint64_t readAt) {
     // A change reported while the value was on its way makes the value suspect: it is used once
     // and not kept.
-    if (hostAlive_.expired() || !host_ || readAt == 0 || host_->generation_ != readAt) return false;
+    if (hostAlive_.expired() || !host_ || readAt == 0 || host_->generation_ != readAt ||
+        !host_->alive(*this)) {
+        return false;
+    }
     if (cacheGeneration_ != readAt) {
         forget();
         cacheGeneration_ = readAt;
