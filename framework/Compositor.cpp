@@ -120,9 +120,11 @@ void Compositor::repaintContent(ControlRecord& rec) {
     if (!now || now->content.graphics.get() != cr) return;
     // A paint that put its graphics into an error state would leave the control blank for good.
     if (broken) now->content.graphics.reset(cairo_create(now->content.bitmap.surface()));
-    // A paint stopped by a callback, or the base paint, leaves the cleared pixels as they are.
-    const bool drew = now->content.paintRan && !now->content.paintDrewNothing;
-    now->content.blank = (dirty ? wasBlank : true) && !drew;
+    // Only the base paint is known to draw nothing. A callback of the control may have drawn
+    // (and may have stopped the paint), so the content then counts as drawn.
+    const bool drewNothing =
+        now->content.paintRan && now->content.paintDrewNothing && !now->userCallback;
+    now->content.blank = (dirty ? wasBlank : true) && drewNothing;
     cairo_surface_flush(now->content.bitmap.surface());
     now->content.handleValid = true;
 }

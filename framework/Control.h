@@ -125,8 +125,8 @@ public:
     // Hook: draws this control's content into graphics(), which is already cleared and clipped
     // to the part being repainted (state changes are undone afterwards). Called only by the
     // render pass, through the FXM_PAINT message. Draws nothing here, and tells the render pass
-    // so (a container that paints nothing then costs only its children): an override that draws
-    // must not call it.
+    // so (a container without paint and without callback then costs only its children): an
+    // override that draws must not call it.
     virtual void paint();
     void markNeedsCompose(ControlId id = kSelf);
     void markChildrenChanged(ControlId id = kSelf);

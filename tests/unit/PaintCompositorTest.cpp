@@ -500,10 +500,16 @@ TEST_F(PaintCompositorTest, ContainersThatPaintNothingCostOnlyTheirChildren) {
     EXPECT_FALSE(rec(child.id()).content.blank);
     EXPECT_FALSE(rec(child.id()).coverage.has_value());  // a painted control covers everything
 
-    // A paint stopped by a callback leaves the content blank as well.
-    child.setEventCallback([](auto, auto, std::uint32_t m, auto, auto) { return m != FXM_PAINT; });
-    child.invalidate();
+    // Content drawn by a callback instead of paint is not mistaken for blank.
+    Control plain;
+    plain.registerControl(40, 10, 20, 20, "C");
+    container.addChild(plain.id());
+    plain.setEventCallback([&](auto, ControlId, std::uint32_t m, auto, auto) {
+        if (m == FXM_PAINT) drawing::fillRect(plain.graphics(), {0, 0, 20, 20}, kBlue);
+        return 1;
+    });
+    plain.invalidate();
     container.render();
-    EXPECT_TRUE(rec(child.id()).content.blank);
-    EXPECT_EQ(composedPixel(container, 15, 15), 0u);
+    EXPECT_FALSE(rec(plain.id()).content.blank);
+    EXPECT_EQ(composedPixel(container, 45, 15), kBlue);
 }
