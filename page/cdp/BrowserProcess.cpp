@@ -1,12 +1,14 @@
 #include "page/cdp/BrowserProcess.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -14,6 +16,28 @@
 namespace page::cdp {
 
 namespace {
+
+// Profiles are named after the player's process id, so that one left behind by a player that
+// was killed can be told from one in use.
+constexpr const char* kProfilePrefix = "/tmp/lanqi-browser-";
+
+void removeAbandonedProfiles() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+        std::string path = entry.path().string();
+        if (path.rfind(kProfilePrefix, 0) != 0) continue;
+        const char* rest = path.c_str() + std::strlen(kProfilePrefix);
+        char* end = nullptr;
+        long pid = std::strtol(rest, &end, 10);
+        if (end == rest || *end != '-' || pid <= 0) continue;
+        struct stat info{};
+        if (stat(path.c_str(), &info) != 0 || info.st_uid != geteuid()) continue;
+        // Still alive (or the id now belongs to someone else): left alone.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+}
 
 // Descriptors above this are free of the child's 0-4, so mapping them to 3 and 4 never
 // overwrites one of them before it is moved.
@@ -94,8 +118,9 @@ bool BrowserProcess::start(const Options& options) {
         return false;
     }
 
-    char profileTemplate[] = "/tmp/lanqi-browser-XXXXXX";
-    if (!mkdtemp(profileTemplate)) {
+    removeAbandonedProfiles();
+    std::string profileTemplate = std::string(kProfilePrefix) + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(profileTemplate.data())) {
         error_ = std::string("cannot create a browser profile folder: ") + std::strerror(errno);
         return false;
     }
