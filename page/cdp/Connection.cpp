@@ -180,8 +180,12 @@ void Connection::onMessage(std::string_view text) {
     auto params = message.find("params");
     if (trace_) std::fprintf(stderr, "[cdp event] %s\n", method->get<std::string>().c_str());
     if (eventHandler_) {
-        eventHandler_(method->get<std::string>(), params != message.end() ? *params : kEmpty,
-                      sessionId);
+        try {
+            eventHandler_(method->get<std::string>(), params != message.end() ? *params : kEmpty,
+                          sessionId);
+        } catch (const std::exception&) {
+            ++malformed_;  // an event of a shape its handler did not expect
+        }
     }
 }
 

@@ -198,7 +198,7 @@ bool PageHost::launch() {
     return true;
 }
 
-bool PageHost::attachPage() {
+bool PageHost::attachPageChecked() {
     sessionId_.clear();
     Reply targets = connection_->call("Target.getTargets", Json::object(), "", kStartTimeout);
     if (!targets.ok) {
@@ -257,7 +257,7 @@ bool PageHost::attachPage() {
     return true;
 }
 
-bool PageHost::navigate(const std::string& address) {
+bool PageHost::navigateChecked(const std::string& address) {
     lastAddress_ = address;
     if (!ready()) return false;
     Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
@@ -288,7 +288,7 @@ std::uint64_t PageHost::pageGeneration() {
     return generation_;
 }
 
-void PageHost::onEvent(const std::string& method, const Json& params,
+void PageHost::handleEvent(const std::string& method, const Json& params,
                        const std::string& sessionId) {
     if (method == "Connection.closed") {
         onPageGone("the browser closed its pipe", true);
@@ -460,7 +460,7 @@ std::shared_ptr<RemoteList> PageHost::document() {
     return document_;
 }
 
-bool PageHost::resolveDocument(RemoteList& list) {
+bool PageHost::resolveDocumentChecked(RemoteList& list) {
     if (!ready()) return false;
     if (agentContext_.empty()) {
         // A document made before the agent was installed has no world of the player yet.
@@ -605,7 +605,7 @@ void PageHost::readOutcome(const Json& value, const std::string& context, std::u
     if (newId) out.error = "not a list";
 }
 
-PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int index,
+PageHost::Outcome PageHost::invokeChecked(const std::shared_ptr<RemoteList>& list, int index,
                                    std::string_view method, const std::vector<Value>& args,
                                    bool wantList) {
     Outcome out;
@@ -628,7 +628,7 @@ PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int 
     return out;
 }
 
-std::vector<PageHost::Outcome> PageHost::batch(const std::vector<Step>& steps) {
+std::vector<PageHost::Outcome> PageHost::batchChecked(const std::vector<Step>& steps) {
     std::vector<Outcome> outs(steps.size());
     if (steps.empty()) return outs;
     std::string error;
@@ -684,7 +684,7 @@ std::vector<PageHost::Outcome> PageHost::batch(const std::vector<Step>& steps) {
     return outs;
 }
 
-PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantText) {
+PageHost::Outcome PageHost::evaluateChecked(const std::string& script, bool wantText) {
     Outcome out;
     if (!ready()) {
         out.error = error_.empty() ? "the page is not ready" : error_;
@@ -745,7 +745,7 @@ PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantT
     return out;
 }
 
-std::vector<unsigned char> PageHost::capturePng(double x, double y, double width, double height) {
+std::vector<unsigned char> PageHost::captureChecked(double x, double y, double width, double height) {
     if (!ready() || !(width >= 1) || !(height >= 1)) return {};
     Reply r = call("Page.captureScreenshot",
                    {{"format", "png"},
@@ -755,6 +755,84 @@ std::vector<unsigned char> PageHost::capturePng(double x, double y, double width
                    options_.screenshotTimeout);
     if (!r.ok || !r.result.contains("data") || !r.result["data"].is_string()) return {};
     return decodeBase64(r.result["data"].get<std::string>());
+}
+
+// ---- guards ------------------------------------------------------------------------------------
+// Messages from the browser are read with the JSON library, which throws on a value of an
+// unexpected type. Nothing may leave the page layer by an exception: each entry point turns one
+// into a failed result.
+
+void PageHost::onEvent(const std::string& method, const Json& params, const std::string& sessionId) {
+    try {
+        handleEvent(method, params, sessionId);
+    } catch (const std::exception&) {
+        // An event of an unexpected shape is ignored like one of an unknown kind.
+    }
+}
+
+bool PageHost::attachPage() {
+    try {
+        return attachPageChecked();
+    } catch (const std::exception& e) {
+        error_ = std::string("unexpected answer from the browser: ") + e.what();
+        return false;
+    }
+}
+
+bool PageHost::resolveDocument(RemoteList& list) {
+    try {
+        return resolveDocumentChecked(list);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool PageHost::navigate(const std::string& address) {
+    try {
+        return navigateChecked(address);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int index,
+                                   std::string_view method, const std::vector<Value>& args,
+                                   bool wantList) {
+    try {
+        return invokeChecked(list, index, method, args, wantList);
+    } catch (const std::exception& e) {
+        Outcome out;
+        out.error = e.what();
+        return out;
+    }
+}
+
+std::vector<PageHost::Outcome> PageHost::batch(const std::vector<Step>& steps) {
+    try {
+        return batchChecked(steps);
+    } catch (const std::exception& e) {
+        std::vector<Outcome> outs(steps.size());
+        for (auto& o : outs) o.error = e.what();
+        return outs;
+    }
+}
+
+PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantText) {
+    try {
+        return evaluateChecked(script, wantText);
+    } catch (const std::exception& e) {
+        Outcome out;
+        out.error = e.what();
+        return out;
+    }
+}
+
+std::vector<unsigned char> PageHost::capturePng(double x, double y, double width, double height) {
+    try {
+        return captureChecked(x, y, width, height);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // ---- RemoteList -------------------------------------------------------------------------------

@@ -126,6 +126,16 @@ private:
 
     bool launch();
     bool attachPage();
+    bool attachPageChecked();
+    bool navigateChecked(const std::string& address);
+    bool resolveDocumentChecked(RemoteList& list);
+    void handleEvent(const std::string& method, const nlohmann::json& params,
+                     const std::string& sessionId);
+    Outcome invokeChecked(const std::shared_ptr<RemoteList>& list, int index,
+                          std::string_view method, const std::vector<Value>& args, bool wantList);
+    std::vector<Outcome> batchChecked(const std::vector<Step>& steps);
+    Outcome evaluateChecked(const std::string& script, bool wantText);
+    std::vector<unsigned char> captureChecked(double x, double y, double width, double height);
     void onEvent(const std::string& method, const nlohmann::json& params,
                  const std::string& sessionId);
     void onPageGone(const std::string& why, bool browserGone);
