@@ -163,7 +163,11 @@ bool PageAutomation::findElement(std::string_view queryText, PageObject& element
             return false;
         }
         m.lastUsed = loop_->now();
-        if (m.found) element = m.element;
+        if (m.found) {
+            element = m.element;
+        } else if (m.emptiesElement) {
+            element = PageObject();
+        }
         return true;
     };
     if (auto it = memo_.find(key); it != memo_.end()) {
@@ -195,6 +199,7 @@ bool PageAutomation::findElement(std::string_view queryText, PageObject& element
         case Query::Kind::IdOrName:
         case Query::Kind::Attribute: {
             if (q.kind == Query::Kind::IdOrName) {
+                made.emptiesElement = true;
                 PageObject r = findByIdOrName(q.rawValue, tag, q.ordinal);
                 element = r;
                 if (!r.empty()) {

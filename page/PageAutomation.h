@@ -199,6 +199,8 @@ private:
         PageObject element;
         // Positions depend only on the cached list, not on the page's content.
         bool position = false;
+        // An id or name lookup empties the caller's reference even when it finds nothing.
+        bool emptiesElement = false;
         bool redoable = false;
         std::shared_ptr<cdp::RemoteList> list;
         std::string name;
