@@ -39,7 +39,8 @@ struct Bench {
         if (ok) page.attach(&host);
     }
     void open(const std::string& query = "") {
-        page.navigate(std::string("file://") + LANQI_SOURCE_DIR + "/tests/fixtures/pages/bench.html" + query);
+        page.navigate(std::string("file://") + LANQI_SOURCE_DIR +
+                      "/tests/fixtures/pages/bench.html" + query);
         page.waitUntilComplete(10000);
         loop.runFor(300ms);
         page.clearCache();
@@ -65,12 +66,15 @@ std::string pollPage(PageAutomation& page) {
     std::string out;
     PageObject el;
     if (page.findElement("className=channel-name", el)) out += page.innerText(el);
-    for (const char* q : {"className=fm-song-title", "className=fm-album-name", "className=fm-artist-name"}) {
+    for (const char* q :
+         {"className=fm-song-title", "className=fm-album-name", "className=fm-artist-name"}) {
         PageObjectList inner;
-        if (page.findElement(q, el) && page.getElementsByTagName(el, "a", &inner)) out += page.innerText(inner[0]);
+        if (page.findElement(q, el) && page.getElementsByTagName(el, "a", &inner))
+            out += page.innerText(inner[0]);
     }
     PageObjectList imgs;
-    if (page.findElement("class=fm-album", el) && page.getElementsByTagName(el, "img", &imgs)) out += page.src(imgs[0]);
+    if (page.findElement("class=fm-album", el) && page.getElementsByTagName(el, "img", &imgs))
+        out += page.src(imgs[0]);
     return out;
 }
 
@@ -106,12 +110,15 @@ void measure(benchmark::State& state, bool changing, Work work) {
         auto rt = b.host.roundTrips();
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(work(b.page));
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
         roundTrips += b.host.roundTrips() - rt;
     }
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros.empty() ? 0 : micros[micros.size() / 2];
-    state.counters["round_trips"] = benchmark::Counter(static_cast<double>(roundTrips), benchmark::Counter::kAvgIterations);
+    state.counters["round_trips"] =
+        benchmark::Counter(static_cast<double>(roundTrips), benchmark::Counter::kAvgIterations);
 }
 
 void BM_TrivialRoundTrip(benchmark::State& state) {
@@ -127,9 +134,13 @@ void BM_FindElementClass(benchmark::State& state) {
     });
 }
 
-void BM_PollPage(benchmark::State& state) { measure(state, state.range(0) != 0, pollPage); }
+void BM_PollPage(benchmark::State& state) {
+    measure(state, state.range(0) != 0, pollPage);
+}
 
-void BM_FollowLyrics(benchmark::State& state) { measure(state, state.range(0) != 0, followLyrics); }
+void BM_FollowLyrics(benchmark::State& state) {
+    measure(state, state.range(0) != 0, followLyrics);
+}
 
 BENCHMARK(BM_TrivialRoundTrip)->Iterations(2000);
 BENCHMARK(BM_FindElementClass)->ArgName("changing")->Arg(0)->Arg(1)->Iterations(300);
@@ -171,7 +182,8 @@ double cpuSeconds(clockid_t clock) {
 
 long long wallMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch()).count();
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 void BM_PollingCpu(benchmark::State& state) {
@@ -219,8 +231,8 @@ void BM_PollingCpu(benchmark::State& state) {
         b.loop.killTimer(lyrics);
 
         // How far behind the page an answer was: the time since the page moved past it.
-        auto changes = nlohmann::json::parse(b.page.evaluateScript("JSON.stringify(window.changes)"),
-                                             nullptr, false);
+        auto changes = nlohmann::json::parse(
+            b.page.evaluateScript("JSON.stringify(window.changes)"), nullptr, false);
         long long worst = 0;
         if (changes.is_array()) {
             for (const auto& [when, line] : answers) {
@@ -231,7 +243,8 @@ void BM_PollingCpu(benchmark::State& state) {
                         // stale unless a later change brought it back (never, lines only advance).
                         bool later = false;
                         for (const auto& d : changes) {
-                            if (d[1].get<long long>() > at && d[1].get<long long>() <= when) later = true;
+                            if (d[1].get<long long>() > at && d[1].get<long long>() <= when)
+                                later = true;
                         }
                         if (!later) worst = std::max(worst, when - at);
                     }

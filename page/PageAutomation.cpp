@@ -14,7 +14,9 @@ namespace {
 
 using Value = cdp::Value;
 
-std::string tagOrAll(std::string_view tag) { return tag.empty() ? std::string("*") : std::string(tag); }
+std::string tagOrAll(std::string_view tag) {
+    return tag.empty() ? std::string("*") : std::string(tag);
+}
 
 int toInt(double v) {
     if (!std::isfinite(v)) return 0;
@@ -66,11 +68,17 @@ void PageAutomation::navigate(const std::string& address) {
     if (hostWindow_) hostWindow_->navigate(address);
 }
 
-std::string PageAutomation::domain() { return document_.text("domain"); }
+std::string PageAutomation::domain() {
+    return document_.text("domain");
+}
 
-std::string PageAutomation::location() { return document_.text("location"); }
+std::string PageAutomation::location() {
+    return document_.text("location");
+}
 
-bool PageAutomation::busy() const { return hostWindow_ && hostWindow_->busy(); }
+bool PageAutomation::busy() const {
+    return hostWindow_ && hostWindow_->busy();
+}
 
 // ---- caches ----------------------------------------------------------------------------------
 
@@ -185,7 +193,8 @@ bool PageAutomation::findElement(std::string_view queryText, PageObject& element
     PageObject result;
     Memo made;
     switch (q.kind) {
-        case Query::Kind::Nothing: break;
+        case Query::Kind::Nothing:
+            break;
         case Query::Kind::Position: {
             auto all = tagList(q.tagFromQuery ? q.tag : tag);
             if (all && q.position >= 0 && static_cast<std::uint64_t>(q.position) < all->size()) {
@@ -218,10 +227,11 @@ bool PageAutomation::findElement(std::string_view queryText, PageObject& element
             made.ordinal = q.ordinal;
             PageObject whole(all, -1);
             Value index;
-            if (whole.invokeValue("match",
-                                  {Value::str(q.name), Value::str(q.value), Value::boolean(q.partial),
-                                   Value::num(static_cast<double>(q.ordinal))},
-                                  index) &&
+            if (whole.invokeValue(
+                    "match",
+                    {Value::str(q.name), Value::str(q.value), Value::boolean(q.partial),
+                     Value::num(static_cast<double>(q.ordinal))},
+                    index) &&
                 index.number >= 0 && index.number < static_cast<double>(all->size())) {
                 result = PageObject(all, static_cast<int>(index.number));
                 found = true;
@@ -257,9 +267,9 @@ bool PageAutomation::refreshMirror(std::uint64_t readAt) {
         enum Kind { Match, List, Texts, Text } kind;
         std::string memoKey;
         std::shared_ptr<cdp::RemoteList> owner;  // List, Text: the list the step read from
-        int matchStep = -1;                       // List, Text: the step giving the entry
-        std::string key;                          // List: "tags:x"; Texts, Text: "t:name"
-        int listStep = -1;                        // Texts: the step giving the list
+        int matchStep = -1;                      // List, Text: the step giving the entry
+        std::string key;                         // List: "tags:x"; Texts, Text: "t:name"
+        int listStep = -1;                       // Texts: the step giving the list
     };
     std::vector<Target> targets;
 
@@ -269,7 +279,11 @@ bool PageAutomation::refreshMirror(std::uint64_t readAt) {
             continue;
         }
         const int match = static_cast<int>(steps.size());
-        steps.push_back(Step{m.list, -1, -1, -1, "match",
+        steps.push_back(Step{m.list,
+                             -1,
+                             -1,
+                             -1,
+                             "match",
                              {Value::str(m.name), Value::str(m.value), Value::boolean(m.partial),
                               Value::num(static_cast<double>(m.ordinal))},
                              false});
@@ -277,13 +291,15 @@ bool PageAutomation::refreshMirror(std::uint64_t readAt) {
         if (!m.found) continue;
         const int oldIndex = m.element.index();
         for (const auto& key : m.list->rememberedKeys(oldIndex)) {
-            steps.push_back(Step{m.list, -1, -1, match, "text", {Value::str(key.substr(2))}, false});
+            steps.push_back(
+                Step{m.list, -1, -1, match, "text", {Value::str(key.substr(2))}, false});
             targets.push_back(Target{Target::Text, {}, m.list, match, key, -1});
         }
         for (const auto& [where, child] : m.list->rememberedLists()) {
             if (where.first != oldIndex || !child || where.second.rfind("tags:", 0) != 0) continue;
             const int made = static_cast<int>(steps.size());
-            steps.push_back(Step{m.list, -1, -1, match, "tags", {Value::str(where.second.substr(5))}, true});
+            steps.push_back(
+                Step{m.list, -1, -1, match, "tags", {Value::str(where.second.substr(5))}, true});
             targets.push_back(Target{Target::List, {}, m.list, match, where.second, -1});
             std::vector<std::string> names;
             for (int i = 0; i < static_cast<int>(child->size()); ++i) {
@@ -292,8 +308,13 @@ bool PageAutomation::refreshMirror(std::uint64_t readAt) {
                 }
             }
             for (const auto& k : names) {
-                steps.push_back(Step{nullptr, made, -1, -1, "textAll",
-                                     {Value::str(k.substr(2)), Value::num(1 << 20)}, false});
+                steps.push_back(Step{nullptr,
+                                     made,
+                                     -1,
+                                     -1,
+                                     "textAll",
+                                     {Value::str(k.substr(2)), Value::num(1 << 20)},
+                                     false});
                 targets.push_back(Target{Target::Texts, {}, nullptr, -1, k, made});
             }
         }
@@ -366,7 +387,8 @@ int PageAutomation::getElementsByName(const PageObject& document, std::string_vi
     auto found = document.invokeList("elementsByName", {Value::str(std::string(name))});
     if (!found) return 0;
     if (list) {
-        for (std::size_t i = 0; i < found->size(); ++i) list->emplace_back(found, static_cast<int>(i));
+        for (std::size_t i = 0; i < found->size(); ++i)
+            list->emplace_back(found, static_cast<int>(i));
     }
     return static_cast<int>(found->size());
 }
@@ -385,7 +407,8 @@ int PageAutomation::getElementsByTagName(const PageObject& node, std::string_vie
     }
     if (list) {
         list->reserve(list->size() + found->size());
-        for (std::size_t i = 0; i < found->size(); ++i) list->emplace_back(found, static_cast<int>(i));
+        for (std::size_t i = 0; i < found->size(); ++i)
+            list->emplace_back(found, static_cast<int>(i));
     }
     return static_cast<int>(found->size());
 }
@@ -393,7 +416,8 @@ int PageAutomation::getElementsByTagName(const PageObject& node, std::string_vie
 int PageAutomation::collectFrameDocuments(const PageObject& document, PageObjectList& list) {
     auto found = document.invokeList("frameDocuments", {});
     if (found) {
-        for (std::size_t i = 0; i < found->size(); ++i) list.emplace_back(found, static_cast<int>(i));
+        for (std::size_t i = 0; i < found->size(); ++i)
+            list.emplace_back(found, static_cast<int>(i));
     }
     return static_cast<int>(list.size());
 }
@@ -471,8 +495,12 @@ std::string PageAutomation::id(const PageObject& el, std::optional<std::string_v
 std::string PageAutomation::value(const PageObject& el, std::optional<std::string_view> v) {
     return attribute(el, "value", v);
 }
-void PageAutomation::focus(const PageObject& el) { callElementMethod(el, "focus"); }
-void PageAutomation::click(const PageObject& el) { callElementMethod(el, "click"); }
+void PageAutomation::focus(const PageObject& el) {
+    callElementMethod(el, "focus");
+}
+void PageAutomation::click(const PageObject& el) {
+    callElementMethod(el, "click");
+}
 
 bool PageAutomation::display(const PageObject& el, std::optional<bool> show) {
     // The old member "display" of an element is its style's display here.
@@ -499,7 +527,9 @@ double PageAutomation::width(const PageObject& el, std::optional<double> n) {
 double PageAutomation::height(const PageObject& el, std::optional<double> n) {
     return numericAttribute(el, "height", n);
 }
-std::string PageAutomation::title(const PageObject& el) { return el.text("title"); }
+std::string PageAutomation::title(const PageObject& el) {
+    return el.text("title");
+}
 std::string PageAutomation::outerHtml(const PageObject& el, std::optional<std::string_view> v) {
     return attribute(el, "outerHTML", v);
 }
@@ -539,8 +569,8 @@ std::string PageAutomation::valueOf(std::string_view q, std::string_view tag, st
     return findElement(q, el, tag, ord) ? value(el) : std::string();
 }
 
-bool PageAutomation::setInnerHtmlOf(std::string_view q, std::string_view html,
-                                    std::string_view tag, std::int64_t ord) {
+bool PageAutomation::setInnerHtmlOf(std::string_view q, std::string_view html, std::string_view tag,
+                                    std::int64_t ord) {
     PageObject el;
     if (!findElement(q, el, tag, ord)) return false;
     innerHtml(el, html);
@@ -569,8 +599,8 @@ int PageAutomation::countMatches(std::string_view text, std::string_view tag) {
     return toInt(n.number);
 }
 
-bool PageAutomation::setInnerTextOf(std::string_view q, std::string_view text,
-                                    std::string_view tag, std::int64_t ord) {
+bool PageAutomation::setInnerTextOf(std::string_view q, std::string_view text, std::string_view tag,
+                                    std::int64_t ord) {
     PageObject el;
     if (!findElement(q, el, tag, ord)) return false;
     innerText(el, text);
@@ -595,10 +625,18 @@ bool PageAutomation::isChecked(std::string_view q, std::int64_t ord) {
     return findElement(q, el, "input", ord) && el.boolean("checked");
 }
 
-bool PageAutomation::setChecked2(std::string_view q, bool c, std::int64_t o) { return setChecked(q, c, o); }
-bool PageAutomation::isChecked2(std::string_view q, std::int64_t o) { return isChecked(q, o); }
-bool PageAutomation::setChecked3(std::string_view q, bool c, std::int64_t o) { return setChecked(q, c, o); }
-bool PageAutomation::isChecked3(std::string_view q, std::int64_t o) { return isChecked(q, o); }
+bool PageAutomation::setChecked2(std::string_view q, bool c, std::int64_t o) {
+    return setChecked(q, c, o);
+}
+bool PageAutomation::isChecked2(std::string_view q, std::int64_t o) {
+    return isChecked(q, o);
+}
+bool PageAutomation::setChecked3(std::string_view q, bool c, std::int64_t o) {
+    return setChecked(q, c, o);
+}
+bool PageAutomation::isChecked3(std::string_view q, std::int64_t o) {
+    return isChecked(q, o);
+}
 
 bool PageAutomation::clickElement(std::string_view q, std::string_view tag, std::int64_t ord) {
     PageObject el;
@@ -607,14 +645,18 @@ bool PageAutomation::clickElement(std::string_view q, std::string_view tag, std:
     return true;
 }
 
-std::string PageAutomation::inputValueOf(std::string_view q, std::int64_t o) { return valueOf(q, "input", o); }
+std::string PageAutomation::inputValueOf(std::string_view q, std::int64_t o) {
+    return valueOf(q, "input", o);
+}
 bool PageAutomation::setInputValueOf(std::string_view q, std::string_view v, std::int64_t o) {
     return setValueOf(q, v, "input", o);
 }
 bool PageAutomation::setInputHtmlOf(std::string_view q, std::string_view h, std::int64_t o) {
     return setInnerHtmlOf(q, h, "input", o);
 }
-std::string PageAutomation::inputHtmlOf(std::string_view q, std::int64_t o) { return innerHtmlOf(q, "input", o); }
+std::string PageAutomation::inputHtmlOf(std::string_view q, std::int64_t o) {
+    return innerHtmlOf(q, "input", o);
+}
 bool PageAutomation::setTextareaHtmlOf(std::string_view q, std::string_view h, std::int64_t o) {
     return setInnerHtmlOf(q, h, "textarea", o);
 }
@@ -627,9 +669,15 @@ bool PageAutomation::setTextareaTextOf(std::string_view q, std::string_view t, s
 std::string PageAutomation::textareaTextOf(std::string_view q, std::int64_t o) {
     return innerTextOf(q, "textarea", o);
 }
-bool PageAutomation::clickButton(std::string_view q, std::int64_t o) { return clickElement(q, "button", o); }
-bool PageAutomation::clickLink(std::string_view q, std::int64_t o) { return clickElement(q, "a", o); }
-bool PageAutomation::clickImage(std::string_view q, std::int64_t o) { return clickElement(q, "img", o); }
+bool PageAutomation::clickButton(std::string_view q, std::int64_t o) {
+    return clickElement(q, "button", o);
+}
+bool PageAutomation::clickLink(std::string_view q, std::int64_t o) {
+    return clickElement(q, "a", o);
+}
+bool PageAutomation::clickImage(std::string_view q, std::int64_t o) {
+    return clickElement(q, "img", o);
+}
 
 bool PageAutomation::setBodyHtml(int n, std::string_view html) {
     auto bodies = tagList("body");
@@ -643,7 +691,9 @@ std::string PageAutomation::bodyHtml(int n) {
     return PageObject(bodies, n - 1).text("innerHTML");
 }
 
-int PageAutomation::bodyCount() { return countElements("body"); }
+int PageAutomation::bodyCount() {
+    return countElements("body");
+}
 
 bool PageAutomation::findSelect(std::string_view q, PageObject& el, std::int64_t o) {
     return findElement(q, el, "select", o);
@@ -653,7 +703,9 @@ void PageAutomation::setSelectedIndex(const PageObject& select, int index) {
     PageObject(select).setInt("selectedIndex", index);
 }
 
-int PageAutomation::optionCount(const PageObject& select) { return toInt(select.number("length")); }
+int PageAutomation::optionCount(const PageObject& select) {
+    return toInt(select.number("length"));
+}
 
 int PageAutomation::findOption(const PageObject& select, std::string_view text) {
     PageObject options = select.object("options");
@@ -701,8 +753,12 @@ int PageAutomation::selectedIndex(const PageObject& select) {
     return toInt(select.number("selectedIndex"));
 }
 
-std::string PageAutomation::tableText(const PageObject& el) { return el.text("outerText"); }
-std::string PageAutomation::tableHtml(const PageObject& el) { return el.text("outerHTML"); }
+std::string PageAutomation::tableText(const PageObject& el) {
+    return el.text("outerText");
+}
+std::string PageAutomation::tableHtml(const PageObject& el) {
+    return el.text("outerHTML");
+}
 
 int PageAutomation::rowCount(const PageObject& table) {
     return toInt(table.object("Rows").number("length"));
@@ -772,8 +828,9 @@ PageAutomation::Bytes PageAutomation::elementImageOf(std::string_view q) {
 
 void PageAutomation::suppressDialogs() {
     if (!hostWindow_ || document_.empty()) return;
-    for (const char* script : {"function alert(){return;}", "function confirm(){return;}",
-                               "function prompt(){return;}", "function showModalDialog(){return;}"}) {
+    for (const char* script :
+         {"function alert(){return;}", "function confirm(){return;}", "function prompt(){return;}",
+          "function showModalDialog(){return;}"}) {
         hostWindow_->evaluateInPage(script, false);
     }
 }
@@ -825,10 +882,18 @@ int PageAutomation::scrollLeft(std::optional<int> position) {
     return toInt(root.number("scrollLeft"));
 }
 
-std::string PageAutomation::documentText() { return document_.object("documentElement").text("innerText"); }
-std::string PageAutomation::documentHtml() { return document_.object("documentElement").text("outerHTML"); }
-std::string PageAutomation::documentTitle() { return document_.text("title"); }
-std::string PageAutomation::charset() { return document_.text("charset"); }
+std::string PageAutomation::documentText() {
+    return document_.object("documentElement").text("innerText");
+}
+std::string PageAutomation::documentHtml() {
+    return document_.object("documentElement").text("outerHTML");
+}
+std::string PageAutomation::documentTitle() {
+    return document_.text("title");
+}
+std::string PageAutomation::charset() {
+    return document_.text("charset");
+}
 
 void PageAutomation::documentSize(int& height, int& width) {
     PageObject root = document_.object("documentElement");
@@ -843,24 +908,41 @@ void PageAutomation::write(std::string_view html) {
 void PageAutomation::highlightText(std::string_view text, std::string_view colour,
                                    std::string_view background, bool bold) {
     Value ignored;
-    document_.invokeValue("highlight",
-                          {Value::str(std::string(text)),
-                           Value::str(colour.empty() ? "ff0000" : std::string(colour)),
-                           Value::str(background.empty() ? "D6F20D" : std::string(background)),
-                           Value::boolean(bold)},
-                          ignored);
+    document_.invokeValue(
+        "highlight",
+        {Value::str(std::string(text)), Value::str(colour.empty() ? "ff0000" : std::string(colour)),
+         Value::str(background.empty() ? "D6F20D" : std::string(background)), Value::boolean(bold)},
+        ignored);
     if (hostWindow_) hostWindow_->touch();
 }
 
-int PageAutomation::divCount() { return countElements("div"); }
-std::string PageAutomation::divText(std::string_view q, std::int64_t o) { return innerTextOf(q, "div", o); }
-std::string PageAutomation::divHtml(std::string_view q, std::int64_t o) { return innerHtmlOf(q, "div", o); }
-int PageAutomation::spanCount() { return countElements("span"); }
-std::string PageAutomation::spanText(std::string_view q, std::int64_t o) { return innerTextOf(q, "span", o); }
-std::string PageAutomation::spanHtml(std::string_view q, std::int64_t o) { return innerHtmlOf(q, "span", o); }
-int PageAutomation::linkCount() { return countElements("a"); }
-std::string PageAutomation::linkText(std::string_view q, std::int64_t o) { return innerTextOf(q, "a", o); }
-std::string PageAutomation::linkHtml(std::string_view q, std::int64_t o) { return innerHtmlOf(q, "a", o); }
+int PageAutomation::divCount() {
+    return countElements("div");
+}
+std::string PageAutomation::divText(std::string_view q, std::int64_t o) {
+    return innerTextOf(q, "div", o);
+}
+std::string PageAutomation::divHtml(std::string_view q, std::int64_t o) {
+    return innerHtmlOf(q, "div", o);
+}
+int PageAutomation::spanCount() {
+    return countElements("span");
+}
+std::string PageAutomation::spanText(std::string_view q, std::int64_t o) {
+    return innerTextOf(q, "span", o);
+}
+std::string PageAutomation::spanHtml(std::string_view q, std::int64_t o) {
+    return innerHtmlOf(q, "span", o);
+}
+int PageAutomation::linkCount() {
+    return countElements("a");
+}
+std::string PageAutomation::linkText(std::string_view q, std::int64_t o) {
+    return innerTextOf(q, "a", o);
+}
+std::string PageAutomation::linkHtml(std::string_view q, std::int64_t o) {
+    return innerHtmlOf(q, "a", o);
+}
 
 // ---- waits -------------------------------------------------------------------------------------
 

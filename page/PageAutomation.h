@@ -76,28 +76,38 @@ public:
                             std::optional<double> number = std::nullopt);
     void callMethod(const PageObject& object, std::string_view method);
     void callElementMethod(const PageObject& element, std::string_view method);
-    std::string name(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
+    std::string name(const PageObject& element,
+                     std::optional<std::string_view> value = std::nullopt);
     std::string id(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
-    std::string value(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
+    std::string value(const PageObject& element,
+                      std::optional<std::string_view> value = std::nullopt);
     void focus(const PageObject& element);
     void click(const PageObject& element);
     bool display(const PageObject& element, std::optional<bool> show = std::nullopt);
     bool disabled(const PageObject& element, std::optional<bool> disabled = std::nullopt);
-    std::string href(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
-    std::string src(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
+    std::string href(const PageObject& element,
+                     std::optional<std::string_view> value = std::nullopt);
+    std::string src(const PageObject& element,
+                    std::optional<std::string_view> value = std::nullopt);
     double width(const PageObject& element, std::optional<double> number = std::nullopt);
     double height(const PageObject& element, std::optional<double> number = std::nullopt);
     std::string title(const PageObject& element);
-    std::string outerHtml(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
-    std::string outerText(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
-    std::string innerHtml(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
-    std::string innerText(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
-    std::string type(const PageObject& element, std::optional<std::string_view> value = std::nullopt);
+    std::string outerHtml(const PageObject& element,
+                          std::optional<std::string_view> value = std::nullopt);
+    std::string outerText(const PageObject& element,
+                          std::optional<std::string_view> value = std::nullopt);
+    std::string innerHtml(const PageObject& element,
+                          std::optional<std::string_view> value = std::nullopt);
+    std::string innerText(const PageObject& element,
+                          std::optional<std::string_view> value = std::nullopt);
+    std::string type(const PageObject& element,
+                     std::optional<std::string_view> value = std::nullopt);
     int pageLeft(const PageObject& element);
     int pageTop(const PageObject& element);
     bool setValueOf(std::string_view query, std::string_view value, std::string_view tag = "*",
                     std::int64_t ordinal = 0);
-    std::string valueOf(std::string_view query, std::string_view tag = "*", std::int64_t ordinal = 0);
+    std::string valueOf(std::string_view query, std::string_view tag = "*",
+                        std::int64_t ordinal = 0);
     bool setInnerHtmlOf(std::string_view query, std::string_view html, std::string_view tag = "*",
                         std::int64_t ordinal = 0);
     std::string innerHtmlOf(std::string_view query, std::string_view tag = "*",

@@ -109,11 +109,12 @@ std::string PageObject::text(std::string_view name) const {
     if (index_ >= 0 && list_->size() > 1 && list_->size() <= kBatchEntries) {
         std::vector<Value> all;
         PageObject whole(list_, -1);
-        if (whole.invokeValues("textAll", {Value::str(std::string(name)), Value::num(kBatchCharacters)},
-                               all) &&
+        if (whole.invokeValues(
+                "textAll", {Value::str(std::string(name)), Value::num(kBatchCharacters)}, all) &&
             all.size() == list_->size()) {
             for (std::size_t i = 0; i < all.size(); ++i) {
-                if (all[i].kind == Value::Kind::Text) list_->storeValue(static_cast<int>(i), key, all[i], readAt);
+                if (all[i].kind == Value::Kind::Text)
+                    list_->storeValue(static_cast<int>(i), key, all[i], readAt);
             }
             if (all[static_cast<std::size_t>(index_)].kind == Value::Kind::Text) {
                 lastError_.clear();
@@ -157,13 +158,17 @@ bool PageObject::set(std::string_view name, std::string_view text) {
     return write(name, Value::str(std::string(text)));
 }
 
-bool PageObject::set(std::string_view name, double number) { return write(name, Value::num(number)); }
+bool PageObject::set(std::string_view name, double number) {
+    return write(name, Value::num(number));
+}
 
 bool PageObject::setInt(std::string_view name, std::int64_t number) {
     return write(name, Value::num(static_cast<double>(number)));
 }
 
-bool PageObject::setBool(std::string_view name, bool flag) { return write(name, Value::boolean(flag)); }
+bool PageObject::setBool(std::string_view name, bool flag) {
+    return write(name, Value::boolean(flag));
+}
 
 PageObject PageObject::callObject(std::string_view name, const std::vector<Value>& args) const {
     std::vector<Value> all = {Value::str(std::string(name))};
@@ -182,10 +187,14 @@ bool PageObject::call(std::string_view name, const std::vector<Value>& args) con
     if (list_ && list_->host()) list_->host()->touch();
     if (!ok) return false;
     switch (v.kind) {
-        case Value::Kind::Bool: return v.flag;
-        case Value::Kind::Number: return v.number != 0;
-        case Value::Kind::Text: return !v.text.empty();
-        case Value::Kind::Null: return false;
+        case Value::Kind::Bool:
+            return v.flag;
+        case Value::Kind::Number:
+            return v.number != 0;
+        case Value::Kind::Text:
+            return !v.text.empty();
+        case Value::Kind::Null:
+            return false;
     }
     return false;
 }

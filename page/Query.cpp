@@ -6,7 +6,9 @@ namespace page {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The integer a text starts with ("12]", "-3", "7.9" → 12, -3, 7), saturating; 0 when it starts
 // with no number.

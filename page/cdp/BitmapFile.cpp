@@ -68,7 +68,8 @@ std::vector<unsigned char> BitmapFile::fromPixels(const unsigned char* pixels, i
 
 std::vector<unsigned char> BitmapFile::fromPng(const std::vector<unsigned char>& png) {
     if (png.size() < 8) return {};
-    std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+    std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(
+        gdk_pixbuf_loader_new_with_type("png", nullptr));
     if (!loader) return {};
     bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
     bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);

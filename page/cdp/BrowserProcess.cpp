@@ -1,8 +1,8 @@
 #include "page/cdp/BrowserProcess.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +30,7 @@ void removeAbandonedProfiles() {
         char* end = nullptr;
         long pid = std::strtol(rest, &end, 10);
         if (end == rest || *end != '-' || pid <= 0) continue;
-        struct stat info{};
+        struct stat info {};
         if (stat(path.c_str(), &info) != 0 || info.st_uid != geteuid()) continue;
         // Still alive (or the id now belongs to someone else): left alone.
         if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
@@ -70,7 +70,9 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-BrowserProcess::~BrowserProcess() { stop(); }
+BrowserProcess::~BrowserProcess() {
+    stop();
+}
 
 std::vector<std::string> BrowserProcess::arguments(const Options& options,
                                                    const std::string& profile) {
@@ -100,7 +102,8 @@ std::vector<std::string> BrowserProcess::arguments(const Options& options,
         "--autoplay-policy=no-user-gesture-required",
     };
     if (options.localOnly) {
-        args.push_back("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE localhost , EXCLUDE 127.0.0.1");
+        args.push_back(
+            "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE localhost , EXCLUDE 127.0.0.1");
     }
     // The sandbox needs user namespaces that root does not get; everyone else keeps it.
     if (geteuid() == 0) args.push_back("--no-sandbox");
@@ -119,7 +122,8 @@ bool BrowserProcess::start(const Options& options) {
     }
 
     removeAbandonedProfiles();
-    std::string profileTemplate = std::string(kProfilePrefix) + std::to_string(getpid()) + "-XXXXXX";
+    std::string profileTemplate =
+        std::string(kProfilePrefix) + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(profileTemplate.data())) {
         error_ = std::string("cannot create a browser profile folder: ") + std::strerror(errno);
         return false;

@@ -20,7 +20,9 @@ bool CallRegistry::resolve(std::uint64_t id, Reply&& reply) {
     return true;
 }
 
-void CallRegistry::cancel(std::uint64_t id) { entries_.erase(id); }
+void CallRegistry::cancel(std::uint64_t id) {
+    entries_.erase(id);
+}
 
 const std::string* CallRegistry::methodOf(std::uint64_t id) const {
     auto it = entries_.find(id);

@@ -30,7 +30,9 @@ bool leadingId(std::string_view text, std::uint64_t& id) {
 }  // namespace
 
 Connection::Connection(platform::EventLoop& loop, std::unique_ptr<Transport> transport)
-    : loop_(loop), transport_(std::move(transport)), trace_(std::getenv("LANQI_CDP_TRACE") != nullptr) {
+    : loop_(loop),
+      transport_(std::move(transport)),
+      trace_(std::getenv("LANQI_CDP_TRACE") != nullptr) {
     std::weak_ptr<bool> alive = alive_;
     transport_->setReceiver(Transport::Receiver{
         [this, alive](std::string_view bytes) {
@@ -67,7 +69,8 @@ std::uint64_t Connection::transmit(std::string_view method, Json&& params,
     ++roundTrips_;
     if (!transport_->send(text)) {
         // The transport closed while sending; its close notice has failed the entry already.
-        registry_.resolve(id, Reply::failure(std::string(method) + ": the browser connection is closed"));
+        registry_.resolve(
+            id, Reply::failure(std::string(method) + ": the browser connection is closed"));
         return 0;
     }
     return id;
@@ -90,10 +93,13 @@ Reply Connection::call(std::string_view method, Json params, const std::string& 
     auto start = loop_.now();
     loop_.runUntil(deadline, [&] { return state->done || alive.expired(); });
     if (trace_) {
-        std::fprintf(stderr, "[cdp] %.*s %lld us %s\n", static_cast<int>(method.size()), method.data(),
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                loop_.now() - start).count()),
-                     !state->done ? "(timed out)" : state->reply.ok ? "" : state->reply.error.c_str());
+        std::fprintf(
+            stderr, "[cdp] %.*s %lld us %s\n", static_cast<int>(method.size()), method.data(),
+            static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(loop_.now() - start).count()),
+            !state->done      ? "(timed out)"
+            : state->reply.ok ? ""
+                              : state->reply.error.c_str());
     }
     if (state->done) return std::move(state->reply);
     if (alive.expired()) return Reply::failure(std::string(method) + ": connection ended");
@@ -110,7 +116,9 @@ void Connection::failSession(const std::string& sessionId, const std::string& wh
     registry_.failSession(sessionId, why);
 }
 
-void Connection::pump() { transport_->pump(); }
+void Connection::pump() {
+    transport_->pump();
+}
 
 void Connection::onBytes(std::string_view bytes) {
     if (closed_) return;
@@ -118,7 +126,8 @@ void Connection::onBytes(std::string_view bytes) {
     std::size_t start = 0;
     std::weak_ptr<bool> alive = alive_;
     for (;;) {
-        const void* nul = std::memchr(incoming_.data() + scanned_, '\0', incoming_.size() - scanned_);
+        const void* nul =
+            std::memchr(incoming_.data() + scanned_, '\0', incoming_.size() - scanned_);
         if (!nul) break;
         std::size_t end = static_cast<const char*>(nul) - incoming_.data();
         onMessage(std::string_view(incoming_).substr(start, end - start));
@@ -155,10 +164,10 @@ void Connection::onMessage(std::string_view text) {
         auto error = message.find("error");
         if (error != message.end()) {
             const std::string* method = registry_.methodOf(id);
-            std::string what = error->is_object() && error->contains("message") &&
-                                       (*error)["message"].is_string()
-                                   ? (*error)["message"].get<std::string>()
-                                   : std::string("error");
+            std::string what =
+                error->is_object() && error->contains("message") && (*error)["message"].is_string()
+                    ? (*error)["message"].get<std::string>()
+                    : std::string("error");
             reply = Reply::failure((method ? *method + ": " : std::string()) + what);
         } else {
             reply.ok = true;

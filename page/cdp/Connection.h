@@ -25,8 +25,7 @@ class Connection {
 public:
     // Called for every event as it is read. It must not wait for an answer (the bytes of the
     // answer might be the ones still being read): work that needs calls is posted to the loop.
-    using EventHandler = std::function<void(const std::string& method,
-                                            const nlohmann::json& params,
+    using EventHandler = std::function<void(const std::string& method, const nlohmann::json& params,
                                             const std::string& sessionId)>;
 
     // The largest message accepted; a longer one means the other side is broken.

@@ -507,8 +507,14 @@ const char* const kBatch = R"JS(function(steps, release) {
 
 }  // namespace
 
-const char* pageAgentSource() { return kSource; }
-const char* agentInvokeFunction() { return kInvoke; }
-const char* agentBatchFunction() { return kBatch; }
+const char* pageAgentSource() {
+    return kSource;
+}
+const char* agentInvokeFunction() {
+    return kInvoke;
+}
+const char* agentBatchFunction() {
+    return kBatch;
+}
 
 }  // namespace page::cdp

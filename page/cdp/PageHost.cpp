@@ -22,10 +22,14 @@ constexpr std::chrono::seconds kRequestForgetAfter{30};
 
 Json toJson(const Value& v) {
     switch (v.kind) {
-        case Value::Kind::Bool: return v.flag;
-        case Value::Kind::Number: return std::isfinite(v.number) ? Json(v.number) : Json(0);
-        case Value::Kind::Text: return v.text;
-        case Value::Kind::Null: break;
+        case Value::Kind::Bool:
+            return v.flag;
+        case Value::Kind::Number:
+            return std::isfinite(v.number) ? Json(v.number) : Json(0);
+        case Value::Kind::Text:
+            return v.text;
+        case Value::Kind::Null:
+            break;
     }
     return nullptr;
 }
@@ -183,8 +187,8 @@ bool PageHost::launch() {
     }
     int writeFd = process_->takeWriteFd();
     int readFd = process_->takeReadFd();
-    connection_ =
-        std::make_unique<Connection>(loop_, std::make_unique<PipeTransport>(loop_, writeFd, readFd));
+    connection_ = std::make_unique<Connection>(
+        loop_, std::make_unique<PipeTransport>(loop_, writeFd, readFd));
     std::weak_ptr<bool> alive = alive_;
     connection_->setEventHandler(
         [this, alive](const std::string& method, const Json& params, const std::string& session) {
@@ -213,17 +217,16 @@ bool PageHost::attachPageChecked() {
         }
     }
     if (targetId_.empty()) {
-        Reply created = connection_->call("Target.createTarget", {{"url", "about:blank"}}, "",
-                                          kStartTimeout);
+        Reply created =
+            connection_->call("Target.createTarget", {{"url", "about:blank"}}, "", kStartTimeout);
         if (!created.ok) {
             error_ = "the browser cannot open a page: " + created.error;
             return false;
         }
         targetId_ = created.result.value("targetId", "");
     }
-    Reply attached = connection_->call("Target.attachToTarget",
-                                       {{"targetId", targetId_}, {"flatten", true}}, "",
-                                       kStartTimeout);
+    Reply attached = connection_->call(
+        "Target.attachToTarget", {{"targetId", targetId_}, {"flatten", true}}, "", kStartTimeout);
     if (!attached.ok) {
         error_ = "cannot attach to the browser's page: " + attached.error;
         return false;
@@ -289,7 +292,7 @@ std::uint64_t PageHost::pageGeneration() {
 }
 
 void PageHost::handleEvent(const std::string& method, const Json& params,
-                       const std::string& sessionId) {
+                           const std::string& sessionId) {
     if (method == "Connection.closed") {
         onPageGone("the browser closed its pipe", true);
         return;
@@ -339,7 +342,8 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         const Json& frame = params.value("frame", Json::object());
         if (frame.value("id", std::string()) == targetId_ && !frame.contains("parentId")) {
             std::string loader = frame.value("loaderId", std::string());
-            std::erase_if(pendingRequests_, [&](const auto& r) { return r.second.loaderId != loader; });
+            std::erase_if(pendingRequests_,
+                          [&](const auto& r) { return r.second.loaderId != loader; });
         }
         ++generation_;
     } else if (method == "Page.frameStartedLoading") {
@@ -439,7 +443,8 @@ void PageHost::recover() {
         // A browser that cannot start (or keeps dying) is tried again less and less often.
         state_ = State::Recovering;
         ++failedRecoveries_;
-        auto delay = std::min<std::chrono::milliseconds>(30s, 500ms * (1 << std::min(failedRecoveries_, 6)));
+        auto delay =
+            std::min<std::chrono::milliseconds>(30s, 500ms * (1 << std::min(failedRecoveries_, 6)));
         scheduleRecovery(delay);
     }
 }
@@ -464,9 +469,9 @@ bool PageHost::resolveDocumentChecked(RemoteList& list) {
     if (!ready()) return false;
     if (agentContext_.empty()) {
         // A document made before the agent was installed has no world of the player yet.
-        Reply world = call("Page.createIsolatedWorld",
-                           {{"frameId", targetId_}, {"worldName", kAgentWorld}},
-                           options_.callTimeout);
+        Reply world =
+            call("Page.createIsolatedWorld", {{"frameId", targetId_}, {"worldName", kAgentWorld}},
+                 options_.callTimeout);
         if (!world.ok) return false;
         int id = world.result.value("executionContextId", 0);
         if (!id) return false;
@@ -519,7 +524,8 @@ void PageHost::release(const RemoteList& list) {
     // Releases travel with the next call; only a long queue gets a message of its own.
     pendingReleases_.push_back(list.id_);
     if (pendingReleases_.size() >= 1024 && connection_ && !root_.objectId.empty()) {
-        Json args = Json::array({Json{{"value", Json::array()}}, Json{{"value", pendingReleases_}}});
+        Json args =
+            Json::array({Json{{"value", Json::array()}}, Json{{"value", pendingReleases_}}});
         pendingReleases_.clear();
         connection_->send("Runtime.callFunctionOn",
                           {{"functionDeclaration", agentBatchFunction()},
@@ -589,8 +595,8 @@ void PageHost::readOutcome(const Json& value, const std::string& context, std::u
             out.error = "unexpected list";
             return;
         }
-        out.list = makeList(newId, value["n"].is_number_unsigned() ? value["n"].get<std::size_t>() : 0,
-                            context);
+        out.list = makeList(
+            newId, value["n"].is_number_unsigned() ? value["n"].get<std::size_t>() : 0, context);
         out.ok = true;
         return;
     }
@@ -606,8 +612,8 @@ void PageHost::readOutcome(const Json& value, const std::string& context, std::u
 }
 
 PageHost::Outcome PageHost::invokeChecked(const std::shared_ptr<RemoteList>& list, int index,
-                                   std::string_view method, const std::vector<Value>& args,
-                                   bool wantList) {
+                                          std::string_view method, const std::vector<Value>& args,
+                                          bool wantList) {
     Outcome out;
     if (!usable(list, out.error)) return out;
     std::uint64_t newId = wantList ? nextListId_++ : 0;
@@ -624,7 +630,8 @@ PageHost::Outcome PageHost::invokeChecked(const std::shared_ptr<RemoteList>& lis
         out.error = exceptionText(r.result["exceptionDetails"]);
         return out;
     }
-    readOutcome(r.result.value("result", Json::object()).value("value", Json()), context, newId, out);
+    readOutcome(r.result.value("result", Json::object()).value("value", Json()), context, newId,
+                out);
     return out;
 }
 
@@ -708,14 +715,17 @@ PageHost::Outcome PageHost::evaluateChecked(const std::string& script, bool want
     if (obj.contains("objectId")) {
         if (wantText) {
             // Objects read as the page itself would write them into a text.
-            Reply text = call("Runtime.callFunctionOn",
-                              {{"functionDeclaration",
-                                "function() { try { return String(this); } catch (e) { return ''; } }"},
-                               {"objectId", obj["objectId"]},
-                               {"returnByValue", true},
-                               {"silent", true}},
-                              options_.callTimeout);
-            if (text.ok) out.value = fromJson(text.result.value("result", Json::object()).value("value", Json()));
+            Reply text =
+                call("Runtime.callFunctionOn",
+                     {{"functionDeclaration",
+                       "function() { try { return String(this); } catch (e) { return ''; } }"},
+                      {"objectId", obj["objectId"]},
+                      {"returnByValue", true},
+                      {"silent", true}},
+                     options_.callTimeout);
+            if (text.ok)
+                out.value =
+                    fromJson(text.result.value("result", Json::object()).value("value", Json()));
         }
         if (connection_) {
             connection_->send("Runtime.releaseObject", {{"objectId", obj["objectId"]}}, sessionId_);
@@ -745,14 +755,16 @@ PageHost::Outcome PageHost::evaluateChecked(const std::string& script, bool want
     return out;
 }
 
-std::vector<unsigned char> PageHost::captureChecked(double x, double y, double width, double height) {
+std::vector<unsigned char> PageHost::captureChecked(double x, double y, double width,
+                                                    double height) {
     if (!ready() || !(width >= 1) || !(height >= 1)) return {};
-    Reply r = call("Page.captureScreenshot",
-                   {{"format", "png"},
-                    {"clip", {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}},
-                    {"captureBeyondViewport", true},
-                    {"fromSurface", true}},
-                   options_.screenshotTimeout);
+    Reply r =
+        call("Page.captureScreenshot",
+             {{"format", "png"},
+              {"clip", {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}},
+              {"captureBeyondViewport", true},
+              {"fromSurface", true}},
+             options_.screenshotTimeout);
     if (!r.ok || !r.result.contains("data") || !r.result["data"].is_string()) return {};
     return decodeBase64(r.result["data"].get<std::string>());
 }
@@ -762,7 +774,8 @@ std::vector<unsigned char> PageHost::captureChecked(double x, double y, double w
 // unexpected type. Nothing may leave the page layer by an exception: each entry point turns one
 // into a failed result.
 
-void PageHost::onEvent(const std::string& method, const Json& params, const std::string& sessionId) {
+void PageHost::onEvent(const std::string& method, const Json& params,
+                       const std::string& sessionId) {
     try {
         handleEvent(method, params, sessionId);
     } catch (const std::exception&) {

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -118,7 +118,8 @@ public:
     pid_t browserPid() const { return process_ ? process_->pid() : -1; }
     // Sends a raw command to the page session and waits for the answer; for tests that need to
     // reach the browser directly.
-    Reply rawCall(const std::string& method, const nlohmann::json& params = nlohmann::json::object());
+    Reply rawCall(const std::string& method,
+                  const nlohmann::json& params = nlohmann::json::object());
 
 private:
     friend class RemoteList;
@@ -153,8 +154,7 @@ private:
     void clearContexts();
     static void addContext(nlohmann::json& params, const std::string& context);
     void release(const RemoteList& list);
-    Reply call(const std::string& method, nlohmann::json params,
-               std::chrono::milliseconds timeout);
+    Reply call(const std::string& method, nlohmann::json params, std::chrono::milliseconds timeout);
 
     platform::EventLoop& loop_;
     Options options_;

@@ -46,7 +46,8 @@ public:
     void forget();
 
     // What the mirror holds, fresh or not: a refresh after a change is planned from it.
-    const std::map<std::pair<int, std::string>, std::shared_ptr<RemoteList>>& rememberedLists() const {
+    const std::map<std::pair<int, std::string>, std::shared_ptr<RemoteList>>& rememberedLists()
+        const {
         return lists_;
     }
     std::vector<std::string> rememberedKeys(int index) const;

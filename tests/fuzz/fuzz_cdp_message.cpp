@@ -35,13 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzTransport* fake = transport.get();
     page::cdp::Connection connection(loop, std::move(transport));
     int events = 0;
-    connection.setEventHandler([&](const std::string&, const nlohmann::json&, const std::string&) { ++events; });
+    connection.setEventHandler(
+        [&](const std::string&, const nlohmann::json&, const std::string&) { ++events; });
     // A few calls waiting for answers whose ids the input may name.
     for (int i = 0; i < 3; ++i) connection.send("Runtime.evaluate", nlohmann::json::object(), "S");
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // The first byte chooses the chunk size, so that frames split at every place.
     std::size_t chunk = size ? (data[0] % 64) + 1 : 1;
-    for (std::size_t pos = 0; pos < bytes.size(); pos += chunk) fake->deliver(bytes.substr(pos, chunk));
+    for (std::size_t pos = 0; pos < bytes.size(); pos += chunk)
+        fake->deliver(bytes.substr(pos, chunk));
     fake->close();
     return connection.pendingCount() == 0 ? 0 : 1;
 }

@@ -68,8 +68,10 @@ TEST(CrashRecovery, KilledRendererFailsCallsAtOnceAndThePageComesBack) {
     p.lastTitle.clear();
     EXPECT_TRUE(p.pollUntilBack(5s));
     EXPECT_LT(p.loop.now() - start, 5s);
-    RecordProperty("recovery_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       p.loop.now() - start).count()));
+    RecordProperty(
+        "recovery_ms",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(p.loop.now() - start).count()));
     EXPECT_EQ(p.host.crashes(), 1);
     EXPECT_EQ(p.host.recoveries(), 1);
     // Polls in between gave empty results rather than waiting for their time-outs.
@@ -91,8 +93,10 @@ TEST(CrashRecovery, KilledBrowserIsReplacedAndTheLastAddressLoaded) {
     p.lastTitle.clear();
     EXPECT_TRUE(p.pollUntilBack(5s));
     EXPECT_LT(p.loop.now() - start, 5s);
-    RecordProperty("recovery_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       p.loop.now() - start).count()));
+    RecordProperty(
+        "recovery_ms",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(p.loop.now() - start).count()));
     EXPECT_NE(p.host.browserPid(), oldPid);
     EXPECT_LT(p.longestPoll, 2s);
     EXPECT_EQ(p.page.documentTitle(), "岚栖FM");

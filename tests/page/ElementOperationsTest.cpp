@@ -61,7 +61,8 @@ TEST(ElementOperations, DisplayDisabledAndChecked) {
     EXPECT_FALSE(page->display(b));
     EXPECT_TRUE(page->display(b, true));
     EXPECT_FALSE(page->display(b, false));
-    EXPECT_EQ(page->evaluateScript("getComputedStyle(document.getElementById('b1')).display"), "none");
+    EXPECT_EQ(page->evaluateScript("getComputedStyle(document.getElementById('b1')).display"),
+              "none");
 
     EXPECT_FALSE(page->isChecked("id=check1"));
     EXPECT_TRUE(page->isChecked2("id=check2"));

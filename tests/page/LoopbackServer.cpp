@@ -44,7 +44,8 @@ std::string LoopbackServer::url(const std::string& path, const std::string& host
     return "http://" + host + ":" + std::to_string(port_) + path;
 }
 
-void LoopbackServer::put(const std::string& path, const std::string& body, const std::string& type) {
+void LoopbackServer::put(const std::string& path, const std::string& body,
+                         const std::string& type) {
     std::lock_guard lock(mutex_);
     pages_[path] = {body, type};
 }

@@ -23,7 +23,8 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
     // Adds a page served from memory.
-    void put(const std::string& path, const std::string& body, const std::string& type = "text/html");
+    void put(const std::string& path, const std::string& body,
+             const std::string& type = "text/html");
 
 private:
     void acceptLoop();

@@ -13,8 +13,7 @@ namespace {
 std::unique_ptr<platform::EventLoop> gLoop;
 std::unique_ptr<page::cdp::PageHost> gHost;
 
-[[maybe_unused]] auto* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SharedBrowser);
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new SharedBrowser);
 
 }  // namespace
 
@@ -29,8 +28,12 @@ void SharedBrowser::TearDown() {
     gLoop.reset();
 }
 
-platform::EventLoop& SharedBrowser::loop() { return *gLoop; }
-page::cdp::PageHost& SharedBrowser::host() { return *gHost; }
+platform::EventLoop& SharedBrowser::loop() {
+    return *gLoop;
+}
+page::cdp::PageHost& SharedBrowser::host() {
+    return *gHost;
+}
 
 std::string fixtureUrl(const std::string& name) {
     return std::string("file://") + LANQI_SOURCE_DIR + "/tests/fixtures/pages/" + name;

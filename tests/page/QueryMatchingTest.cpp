@@ -29,15 +29,15 @@ const std::vector<Case> kCases = {
     {"title=下一首[2]", "*", 0, "s3"},  // ordinal suffix
     {"title=下一首[1]", "*", 1, "s5"},  // an explicit ordinal: the suffix is part of the value
     {"title=下一首", "*", 1, "s2"},
-    {"title=下一首[→]", "*", 1, ""},    // only one such title
+    {"title=下一首[→]", "*", 1, ""},  // only one such title
     {"className=fm-song-title[1]", "*", 0, "t1"},
-    {"className=play[9]", "*", 0, ""},  // an ordinal beyond the matches
+    {"className=play[9]", "*", 0, ""},   // an ordinal beyond the matches
     {"src=covers/a.png", "*", 0, "i1"},  // src: always partial (the property is absolute)
     {"src=COVERS/A", "img", 0, "i1"},
     {"lang=zh", "*", 0, "p1"},  // exact, both sides lower-cased
     {"lang=z", "*", 0, ""},
-    {"id=in1", "*", 0, "in1"},   // the fast lookup
-    {"id=IN1", "*", 0, "in1"},   // no such id; the walk compares lower-cased
+    {"id=in1", "*", 0, "in1"},    // the fast lookup
+    {"id=IN1", "*", 0, "in1"},    // no such id; the walk compares lower-cased
     {"name=dup", "*", 1, "in3"},  // several share the name: the ordinal picks
     {"name=dup", "input", 1, "in3"},
     {"name=dup", "*", 5, ""},
@@ -61,7 +61,8 @@ const std::vector<Case> kCases = {
 TEST(QueryMatching, TableOfQueries) {
     auto page = openPage(fixtureUrl("query.html"));
     for (const auto& c : kCases) {
-        SCOPED_TRACE("query \"" + c.query + "\" tag " + c.tag + " ordinal " + std::to_string(c.ordinal));
+        SCOPED_TRACE("query \"" + c.query + "\" tag " + c.tag + " ordinal " +
+                     std::to_string(c.ordinal));
         PageObject el;
         bool found = page->findElement(c.query, el, c.tag, c.ordinal);
         EXPECT_EQ(found, !c.expectId.empty());

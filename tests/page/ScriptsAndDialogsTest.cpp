@@ -22,8 +22,8 @@ TEST(ScriptsAndDialogs, EvaluateScriptReturnsTheValueAsTextAndLeavesNoField) {
         {"undefined", "undefined"},
         {"[1, 2]", "1,2"},
         {"3 > 2", "true"},
-        {"1+", ""},                           // not valid script
-        {"throw new Error('x')", ""},         // throws
+        {"1+", ""},                              // not valid script
+        {"throw new Error('x')", ""},            // throws
         {"document.all.resultjs", "undefined"},  // no field is ever inserted
     };
     for (const auto& [expr, want] : cases) EXPECT_EQ(page->evaluateScript(expr), want) << expr;
@@ -61,9 +61,11 @@ TEST(ScriptsAndDialogs, PageDialogsNeverBlockThePlayer) {
 
 TEST(ScriptsAndDialogs, HideScrollbarsHidesTheOverflowOfTheRoot) {
     auto page = openPage(fixtureUrl("elements.html"));
-    EXPECT_EQ(page->evaluateScript("innerWidth - document.documentElement.clientWidth > 0"), "true");
+    EXPECT_EQ(page->evaluateScript("innerWidth - document.documentElement.clientWidth > 0"),
+              "true");
     page->hideScrollbars();
-    EXPECT_EQ(page->evaluateScript("getComputedStyle(document.documentElement).overflow"), "hidden");
+    EXPECT_EQ(page->evaluateScript("getComputedStyle(document.documentElement).overflow"),
+              "hidden");
     EXPECT_EQ(page->evaluateScript("innerWidth - document.documentElement.clientWidth"), "0");
 }
 

@@ -11,8 +11,8 @@ using pagetest::openPage;
 namespace {
 
 // Reads the first "a" (or "img") inside the element of the query, as the player's poll does.
-std::string firstInner(page::PageAutomation& page, const std::string& query,
-                       const std::string& tag, bool src = false) {
+std::string firstInner(page::PageAutomation& page, const std::string& query, const std::string& tag,
+                       bool src = false) {
     PageObject el;
     if (!page.findElement(query, el)) return "<none>";
     PageObjectList inner;
@@ -53,9 +53,9 @@ TEST(ServicePage, ReadsEveryFactThePlayerPolls) {
     ASSERT_EQ(page->getElementsByTagName(lrc, "li", &lines), 3);
     EXPECT_EQ(page->innerText(lines[0]), "第一行");
     EXPECT_EQ(page->innerText(lines[2]), "第三行");
-    EXPECT_EQ(lyricClasses(*page), (std::vector<std::string>{
-                                       "ui-lrc-sentence", "ui-lrc-sentence ui-lrc-current",
-                                       "ui-lrc-sentence"}));
+    EXPECT_EQ(lyricClasses(*page),
+              (std::vector<std::string>{"ui-lrc-sentence", "ui-lrc-sentence ui-lrc-current",
+                                        "ui-lrc-sentence"}));
 }
 
 TEST(ServicePage, PicturesOfTheBackgroundAndTheCoverAreBmpFiles) {
@@ -65,7 +65,8 @@ TEST(ServicePage, PicturesOfTheBackgroundAndTheCoverAreBmpFiles) {
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
     auto le32 = [&](std::size_t at) {
-        return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | static_cast<unsigned>(bmp[at + 3]) << 24;
+        return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 |
+               static_cast<unsigned>(bmp[at + 3]) << 24;
     };
     EXPECT_EQ(le32(2), bmp.size());
     EXPECT_EQ(le32(18), 300u);  // the element's box
@@ -99,8 +100,9 @@ TEST(ServicePage, CommandsClickThePagesLinks) {
     EXPECT_EQ(firstInner(*page, "className=fm-song-title", "a"), "第2首歌");
     // The channel list view and back.
     EXPECT_TRUE(page->clickLink("class=next-page has-click"));
-    EXPECT_EQ(page->evaluateScript("getComputedStyle(document.querySelector('.channel-view')).display"),
-              "block");
+    EXPECT_EQ(
+        page->evaluateScript("getComputedStyle(document.querySelector('.channel-view')).display"),
+        "block");
     PageObject scene;
     ASSERT_TRUE(page->findElement("innerText=工作", scene));
     page->click(scene);
@@ -110,8 +112,9 @@ TEST(ServicePage, CommandsClickThePagesLinks) {
     ASSERT_TRUE(page->findElement("className=channel-name", name));
     EXPECT_EQ(page->innerText(name), "欧美");
     EXPECT_TRUE(page->clickLink("class=prev-page"));
-    EXPECT_EQ(page->evaluateScript("getComputedStyle(document.querySelector('.channel-view')).display"),
-              "none");
+    EXPECT_EQ(
+        page->evaluateScript("getComputedStyle(document.querySelector('.channel-view')).display"),
+        "none");
     EXPECT_FALSE(page->clickLink("className=no-such-link"));
     (void)loop;
 }
@@ -133,7 +136,8 @@ TEST(ServicePage, TheMirrorFollowsThePageWithinAPoll) {
     // The page moves the current line by itself; the next read sees it without any click.
     page->runScript(
         "setTimeout(() => { const li = document.querySelectorAll('li');"
-        "li[1].className = 'ui-lrc-sentence'; li[2].className = 'ui-lrc-sentence ui-lrc-current'; }, 50)");
+        "li[1].className = 'ui-lrc-sentence'; li[2].className = 'ui-lrc-sentence ui-lrc-current'; "
+        "}, 50)");
     EXPECT_TRUE(pagetest::waitFor(loop, std::chrono::seconds(2), [&] {
         return lyricClasses(*page)[2] == "ui-lrc-sentence ui-lrc-current";
     }));

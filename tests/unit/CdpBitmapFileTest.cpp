@@ -18,8 +18,8 @@ std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
 TEST(CdpBitmapFile, WritesBottomUpRowsPaddedToFourBytes) {
     // 3 x 2 pixels, RGBA: top row red, green, blue; bottom row half-transparent black, white.
     const unsigned char pixels[] = {
-        255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0,
-        0,   0, 0, 0,   0, 128, 255, 255, 255, 255,
+        255, 0, 0, 255, 0, 255, 0, 255, 0,   0,   255, 255,
+        0,   0, 0, 0,   0, 0,   0, 128, 255, 255, 255, 255,
     };
     auto bmp = BitmapFile::fromPixels(pixels, 3, 2, 12, 4);
     const std::size_t row = 12;  // 9 bytes padded to 12

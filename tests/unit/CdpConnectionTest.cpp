@@ -50,7 +50,9 @@ private:
     bool closed_ = false;
 };
 
-std::string frame(const json& message) { return message.dump() + std::string(1, '\0'); }
+std::string frame(const json& message) {
+    return message.dump() + std::string(1, '\0');
+}
 
 struct Fixture {
     EventLoop loop;
@@ -127,7 +129,8 @@ TEST(CdpConnection, EveryPendingCallFailsWhenThePipeCloses) {
 TEST(CdpConnection, FailingASessionFailsOnlyItsCalls) {
     std::vector<std::string> failed;  // outlives the connection, which fails "B" when it ends
     Fixture f;
-    f.connection->send("A", json::object(), "crashed", 10s, [&](Reply&&) { failed.push_back("A"); });
+    f.connection->send("A", json::object(), "crashed", 10s,
+                       [&](Reply&&) { failed.push_back("A"); });
     f.connection->send("B", json::object(), "other", 10s, [&](Reply&&) { failed.push_back("B"); });
     f.connection->failSession("crashed", "Target crashed");
     EXPECT_EQ(failed, std::vector<std::string>{"A"});
@@ -152,10 +155,10 @@ TEST(CdpConnection, CallTimesOutWithoutAnAnswerAndKeepsTheLoopRunning) {
 TEST(CdpConnection, MessagesSplitAndJoinedAcrossReadsAreFramedByNul) {
     Fixture f;
     std::vector<std::string> events;
-    f.connection->setEventHandler(
-        [&](const std::string& method, const json& params, const std::string&) {
-            events.push_back(method + ":" + std::to_string(params.value("n", std::string()).size()));
-        });
+    f.connection->setEventHandler([&](const std::string& method, const json& params,
+                                      const std::string&) {
+        events.push_back(method + ":" + std::to_string(params.value("n", std::string()).size()));
+    });
     std::string big(3u << 20, 'x');  // a picture-sized message
     std::string bytes = frame({{"method", "Big"}, {"params", {{"n", big}}}}) +
                         frame({{"method", "Small"}, {"params", {{"n", "ab"}}}});
@@ -179,8 +182,15 @@ TEST(CdpConnection, MalformedMessagesAreDroppedAndFailTheirCallWhenTheIdIsReadab
     f.connection->setEventHandler(
         [&](const std::string& m, const json&, const std::string&) { events.push_back(m); });
     const std::vector<std::string> garbage = {
-        "", "{", "[1,2]", "\"text\"", "{\"id\":\"x\"}", "{\"params\":{}}", "\xff\xfe{}",
-        "{\"method\":5}", "{\"id\":-3,\"result\":{}}",
+        "",
+        "{",
+        "[1,2]",
+        "\"text\"",
+        "{\"id\":\"x\"}",
+        "{\"params\":{}}",
+        "\xff\xfe{}",
+        "{\"method\":5}",
+        "{\"id\":-3,\"result\":{}}",
         // A lone surrogate escape: the JSON reader refuses it, the id is still read.
         "{\"id\":1,\"result\":{\"value\":\"\\ud800\"}}",
     };
@@ -195,7 +205,10 @@ TEST(CdpConnection, MalformedMessagesAreDroppedAndFailTheirCallWhenTheIdIsReadab
 
 TEST(CdpConnection, InvalidUtf8InParametersIsReplacedNotThrown) {
     Fixture f;
-    f.connection->send("Runtime.evaluate", {{"expression", std::string("a\xff\xfe" "b")}}, "S");
+    f.connection->send("Runtime.evaluate",
+                       {{"expression", std::string("a\xff\xfe"
+                                                   "b")}},
+                       "S");
     json sent = f.transport->lastMessage();
     EXPECT_EQ(sent["params"]["expression"].get<std::string>().front(), 'a');
     EXPECT_EQ(sent["params"]["expression"].get<std::string>().back(), 'b');
