@@ -18,6 +18,25 @@ std::intptr_t WindowSystem::sendMessage(WindowId window, std::uint32_t msg, std:
     return exists(window) ? defaultHandling(window, msg, wParam, lParam) : 0;
 }
 
+std::intptr_t WindowSystem::defaultHandling(WindowId window, std::uint32_t msg,
+                                            std::uintptr_t wParam, std::intptr_t) {
+    if (!exists(window)) return 0;
+    switch (msg) {
+        case msg::WM_CLOSE:
+            destroyWindow(window);
+            return 0;
+        case msg::WM_NCLBUTTONDOWN:
+            if (wParam == msg::HTCAPTION) beginMove(window);
+            return 0;
+        case msg::WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == msg::SC_MINIMIZE) minimise(window);
+            if ((wParam & 0xFFF0) == msg::SC_RESTORE) restore(window);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
 void WindowSystem::postMessage(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
                                std::intptr_t lParam) {
     loop().post([this, window, msg, wParam, lParam] {

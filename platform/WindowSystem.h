@@ -71,8 +71,8 @@ public:
     // What a window does with a message nobody stopped: WM_CLOSE destroys it, a non-client left
     // press on the caption (0xA1 with code 2) moves it with the pointer, WM_SYSCOMMAND minimise,
     // maximise and restore do so. Everything else answers 0.
-    virtual std::intptr_t defaultHandling(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
-                                          std::intptr_t lParam) = 0;
+    std::intptr_t defaultHandling(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
+                                  std::intptr_t lParam);
     // Delivers a message to the window's handler now, or later through the loop.
     std::intptr_t sendMessage(WindowId window, std::uint32_t msg, std::uintptr_t wParam = 0,
                               std::intptr_t lParam = 0);

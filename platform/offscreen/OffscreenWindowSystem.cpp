@@ -38,25 +38,6 @@ MessageHandler* OffscreenWindowSystem::handlerOf(WindowId window) {
     return it == windows_.end() ? nullptr : &it->second.handler;
 }
 
-std::intptr_t OffscreenWindowSystem::defaultHandling(WindowId window, std::uint32_t msg,
-                                                     std::uintptr_t wParam, std::intptr_t) {
-    if (!exists(window)) return 0;
-    switch (msg) {
-        case WM_CLOSE:
-            destroyWindow(window);
-            return 0;
-        case WM_NCLBUTTONDOWN:
-            if (wParam == HTCAPTION) beginMove(window);
-            return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_MINIMIZE) minimise(window);
-            if ((wParam & 0xFFF0) == SC_RESTORE) restore(window);
-            return 0;
-        default:
-            return 0;
-    }
-}
-
 bool OffscreenWindowSystem::present(WindowId window, const PixelView& frame, Rect bounds,
                                     std::uint8_t opacity, const Rect* changed) {
     auto it = windows_.find(window);

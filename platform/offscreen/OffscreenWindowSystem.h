@@ -21,8 +21,6 @@ public:
     void destroyWindow(WindowId window) override;
     bool exists(WindowId window) const override { return windows_.count(window) != 0; }
     void setMessageHandler(WindowId window, MessageHandler handler) override;
-    std::intptr_t defaultHandling(WindowId window, std::uint32_t msg, std::uintptr_t wParam,
-                                  std::intptr_t lParam) override;
     bool present(WindowId window, const PixelView& frame, Rect bounds, std::uint8_t opacity,
                  const Rect* changed = nullptr) override;
     MutablePixelView frameBuffer(WindowId window, int width, int height) override;

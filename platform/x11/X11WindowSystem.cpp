@@ -270,25 +270,6 @@ void X11WindowSystem::setMessageHandler(WindowId window, MessageHandler handler)
     if (Window* w = find(window)) w->handler = std::move(handler);
 }
 
-std::intptr_t X11WindowSystem::defaultHandling(WindowId window, std::uint32_t msg,
-                                               std::uintptr_t wParam, std::intptr_t) {
-    if (!exists(window)) return 0;
-    switch (msg) {
-        case WM_CLOSE:
-            destroyWindow(window);
-            return 0;
-        case WM_NCLBUTTONDOWN:
-            if (wParam == HTCAPTION) beginMove(window);
-            return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_MINIMIZE) minimise(window);
-            if ((wParam & 0xFFF0) == SC_RESTORE) restore(window);
-            return 0;
-        default:
-            return 0;
-    }
-}
-
 bool X11WindowSystem::present(WindowId window, const PixelView& frame, Rect bounds,
                               std::uint8_t opacity, const Rect* changed) {
     Window* w = find(window);
