@@ -40,54 +40,43 @@ void PageObject::release() {
     index_ = 0;
 }
 
-bool PageObject::invokeValue(std::string_view method, const std::vector<Value>& args,
-                             Value& out) const {
+std::optional<cdp::PageHost::Outcome> PageObject::invokeOn(std::string_view method,
+                                                           const std::vector<Value>& args,
+                                                           bool wantList) const {
     cdp::PageHost* host = list_ ? list_->host() : nullptr;
     if (!host) {
         lastError_ = list_ ? "the page host is gone" : kEmptyObjectError;
-        return false;
+        return std::nullopt;
     }
-    auto outcome = host->invoke(list_, index_, method, args, false);
+    auto outcome = host->invoke(list_, index_, method, args, wantList);
     if (!outcome.ok) {
         lastError_ = outcome.error;
-        return false;
+        return std::nullopt;
     }
     lastError_.clear();
-    out = std::move(outcome.value);
+    return outcome;
+}
+
+bool PageObject::invokeValue(std::string_view method, const std::vector<Value>& args,
+                             Value& out) const {
+    auto outcome = invokeOn(method, args, false);
+    if (!outcome) return false;
+    out = std::move(outcome->value);
     return true;
 }
 
 bool PageObject::invokeValues(std::string_view method, const std::vector<Value>& args,
                               std::vector<Value>& out) const {
-    cdp::PageHost* host = list_ ? list_->host() : nullptr;
-    if (!host) {
-        lastError_ = list_ ? "the page host is gone" : kEmptyObjectError;
-        return false;
-    }
-    auto outcome = host->invoke(list_, index_, method, args, false);
-    if (!outcome.ok) {
-        lastError_ = outcome.error;
-        return false;
-    }
-    lastError_.clear();
-    out = std::move(outcome.values);
+    auto outcome = invokeOn(method, args, false);
+    if (!outcome) return false;
+    out = std::move(outcome->values);
     return true;
 }
 
 std::shared_ptr<cdp::RemoteList> PageObject::invokeList(std::string_view method,
                                                         const std::vector<Value>& args) const {
-    cdp::PageHost* host = list_ ? list_->host() : nullptr;
-    if (!host) {
-        lastError_ = list_ ? "the page host is gone" : kEmptyObjectError;
-        return nullptr;
-    }
-    auto outcome = host->invoke(list_, index_, method, args, true);
-    if (!outcome.ok) {
-        lastError_ = outcome.error;
-        return nullptr;
-    }
-    lastError_.clear();
-    return outcome.list;
+    auto outcome = invokeOn(method, args, true);
+    return outcome ? outcome->list : nullptr;
 }
 
 std::string PageObject::text(std::string_view name) const {

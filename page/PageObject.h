@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "page/cdp/PageHost.h"
 #include "page/cdp/RemoteList.h"
 #include "page/cdp/Value.h"
 
@@ -51,6 +53,10 @@ public:
 
     // Runs an agent method on this object (the element operations use the page-side helpers
     // directly). Records the error like every other access.
+    // One agent call on this element; records the error and gives nothing when it fails.
+    std::optional<cdp::PageHost::Outcome> invokeOn(std::string_view method,
+                                                   const std::vector<Value>& args,
+                                                   bool wantList) const;
     bool invokeValue(std::string_view method, const std::vector<Value>& args, Value& out) const;
     bool invokeValues(std::string_view method, const std::vector<Value>& args,
                       std::vector<Value>& out) const;
