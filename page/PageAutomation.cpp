@@ -801,6 +801,18 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
     std::vector<Value> box;
     if (!element.invokeValues("box", {}, box) || box.size() != 4) return {};
     double x = box[0].number, y = box[1].number, w = box[2].number, h = box[3].number;
+    cdp::PageHost* host = element.list()->host();
+    if (!host) return {};
+    // A picture element is copied as its own picture, as a copy of the element would give it:
+    // the page's rendering of its box would also show whatever lies over it (a background
+    // picture lies under the whole page).
+    if (lowerAscii(element.text("tagName")) == "img" && element.boolean("complete") &&
+        element.number("naturalWidth") > 0 && w >= 1 && h >= 1) {
+        Bytes own = cdp::BitmapFile::fromPicture(host->resourceBytes(element.text("currentSrc")),
+                                                 static_cast<int>(std::min(w, kMaxPictureSide)),
+                                                 static_cast<int>(std::min(h, kMaxPictureSide)));
+        if (!own.empty()) return own;
+    }
     // Only the part of the box that lies on the page can be rendered.
     if (x < 0) {
         w += x;
@@ -813,8 +825,6 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
     w = std::min(w, kMaxPictureSide);
     h = std::min(h, kMaxPictureSide);
     if (!(w >= 1 && h >= 1)) return {};
-    cdp::PageHost* host = element.list()->host();
-    if (!host) return {};
     return cdp::BitmapFile::fromPng(host->capturePng(x, y, std::floor(w), std::floor(h)));
 }
 

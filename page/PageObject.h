@@ -52,8 +52,7 @@ public:
     int index() const { return index_; }
 
     // Runs an agent method on this object (the element operations use the page-side helpers
-    // directly). Records the error like every other access.
-    // One agent call on this element; records the error and gives nothing when it fails.
+    // directly). Records the error like every other access; a failed call gives nothing.
     std::optional<cdp::PageHost::Outcome> invokeOn(std::string_view method,
                                                    const std::vector<Value>& args,
                                                    bool wantList) const;

@@ -2,6 +2,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace page::cdp {
@@ -66,19 +67,59 @@ std::vector<unsigned char> BitmapFile::fromPixels(const unsigned char* pixels, i
     return out;
 }
 
-std::vector<unsigned char> BitmapFile::fromPng(const std::vector<unsigned char>& png) {
-    if (png.size() < 8) return {};
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+std::uint32_t bigEndian32(const std::vector<unsigned char>& b, std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
+           std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// Decodes with the one loader the bytes announce themselves as; `width` x `height` > 0 asks
+// the loader for that size (a JPEG is then decoded at a reduced scale, not in full).
+std::vector<unsigned char> decodeToBmp(const char* type, const std::vector<unsigned char>& bytes,
+                                       int width, int height) {
     std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(
-        gdk_pixbuf_loader_new_with_type("png", nullptr));
+        gdk_pixbuf_loader_new_with_type(type, nullptr));
     if (!loader) return {};
-    bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
+    if (width > 0 && height > 0) gdk_pixbuf_loader_set_size(loader.get(), width, height);
+    bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), nullptr);
     bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
     if (!written || !closed) return {};
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
     if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) return {};
-    return fromPixels(gdk_pixbuf_read_pixels(pixbuf), gdk_pixbuf_get_width(pixbuf),
-                      gdk_pixbuf_get_height(pixbuf), gdk_pixbuf_get_rowstride(pixbuf),
-                      gdk_pixbuf_get_n_channels(pixbuf));
+    return BitmapFile::fromPixels(gdk_pixbuf_read_pixels(pixbuf), gdk_pixbuf_get_width(pixbuf),
+                                  gdk_pixbuf_get_height(pixbuf), gdk_pixbuf_get_rowstride(pixbuf),
+                                  gdk_pixbuf_get_n_channels(pixbuf));
+}
+
+bool isPng(const std::vector<unsigned char>& b) {
+    static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return b.size() >= 24 && std::equal(signature, signature + 8, b.begin());
+}
+
+}  // namespace
+
+std::vector<unsigned char> BitmapFile::fromPng(const std::vector<unsigned char>& png) {
+    if (png.size() < 8) return {};
+    return decodeToBmp("png", png, 0, 0);
+}
+
+std::vector<unsigned char> BitmapFile::fromPicture(const std::vector<unsigned char>& bytes,
+                                                   int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
+    if (isPng(bytes)) {
+        // A PNG is decoded in full before it is scaled: refuse sizes that would be a giant
+        // allocation, read from its header.
+        std::uint64_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
+        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || w * h > (1u << 26)) return {};
+        return decodeToBmp("png", bytes, width, height);
+    }
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        return decodeToBmp("jpeg", bytes, width, height);
+    }
+    return {};
 }
 
 }  // namespace page::cdp

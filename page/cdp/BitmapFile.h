@@ -12,6 +12,10 @@ public:
     // A 24-bit bottom-up BMP of the picture, or empty bytes when the PNG cannot be decoded.
     // Transparent pixels are laid over white, as the page shows them.
     static std::vector<unsigned char> fromPng(const std::vector<unsigned char>& png);
+    // A picture file the page itself loaded (PNG or JPEG; other formats give empty bytes, so a
+    // page cannot feed the less robust decoders), scaled to width x height as the page shows it.
+    static std::vector<unsigned char> fromPicture(const std::vector<unsigned char>& bytes,
+                                                  int width, int height);
     // A 24-bit BMP from rows of RGB or RGBA bytes.
     static std::vector<unsigned char> fromPixels(const unsigned char* pixels, int width, int height,
                                                  int rowStride, int channels);

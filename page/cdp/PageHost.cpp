@@ -769,6 +769,16 @@ std::vector<unsigned char> PageHost::captureChecked(double x, double y, double w
     return decodeBase64(r.result["data"].get<std::string>());
 }
 
+std::vector<unsigned char> PageHost::resourceBytesChecked(const std::string& url) {
+    if (!ready() || url.empty()) return {};
+    Reply r = call("Page.getResourceContent", {{"frameId", targetId_}, {"url", url}},
+                   options_.screenshotTimeout);
+    if (!r.ok || !r.result.contains("content") || !r.result["content"].is_string()) return {};
+    const std::string& content = r.result["content"].get_ref<const std::string&>();
+    if (r.result.value("base64Encoded", false)) return decodeBase64(content);
+    return {content.begin(), content.end()};
+}
+
 // ---- guards ------------------------------------------------------------------------------------
 // Messages from the browser are read with the JSON library, which throws on a value of an
 // unexpected type. Nothing may leave the page layer by an exception: each entry point turns one
@@ -843,6 +853,14 @@ PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantT
 std::vector<unsigned char> PageHost::capturePng(double x, double y, double width, double height) {
     try {
         return captureChecked(x, y, width, height);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<unsigned char> PageHost::resourceBytes(const std::string& url) {
+    try {
+        return resourceBytesChecked(url);
     } catch (const std::exception&) {
         return {};
     }

@@ -109,6 +109,9 @@ public:
     Outcome evaluateInPage(const std::string& script, bool wantText);
     // A PNG picture of a rectangle of the page in page coordinates (CSS pixels).
     std::vector<unsigned char> capturePng(double x, double y, double width, double height);
+    // The bytes of a resource the page's main frame loaded (a picture, as the page got it);
+    // empty when the browser no longer has it.
+    std::vector<unsigned char> resourceBytes(const std::string& url);
 
     // Protocol round trips so far (commands sent); benchmarks and tests read it.
     std::uint64_t roundTrips() const;
@@ -137,6 +140,7 @@ private:
     std::vector<Outcome> batchChecked(const std::vector<Step>& steps);
     Outcome evaluateChecked(const std::string& script, bool wantText);
     std::vector<unsigned char> captureChecked(double x, double y, double width, double height);
+    std::vector<unsigned char> resourceBytesChecked(const std::string& url);
     void onEvent(const std::string& method, const nlohmann::json& params,
                  const std::string& sessionId);
     void onPageGone(const std::string& why, bool browserGone);

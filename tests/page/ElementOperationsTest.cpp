@@ -211,3 +211,33 @@ TEST(ElementOperations, FireEventDispatchesTheStandardEvent) {
     EXPECT_TRUE(page->fireEvent(b, "onclick"));
     EXPECT_EQ(page->documentTitle(), "fired");
 }
+
+TEST(ElementOperations, PicturesShowTheElementNotWhatLiesOverIt) {
+    auto page = openPage(fixtureUrl("covered.html"));
+    // Reads the middle pixel of a 24-bit bottom-up BMP as 0xRRGGBB, and its size.
+    auto middle = [](const std::vector<unsigned char>& bmp, int& width, int& height) {
+        auto le32 = [&](std::size_t at) {
+            return int(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24);
+        };
+        width = le32(18);
+        height = le32(22);
+        std::size_t row = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+        std::size_t at = le32(10) + std::size_t(height / 2) * row + std::size_t(width / 2) * 3;
+        return bmp[at + 2] << 16 | bmp[at + 1] << 8 | bmp[at];
+    };
+    int width = 0, height = 0;
+
+    // The picture element comes back as its own picture at the size the page shows it, though
+    // another element covers it.
+    auto picture = page->elementImageOf("class=pic");
+    ASSERT_GT(picture.size(), 54u);
+    EXPECT_EQ(middle(picture, width, height), 0xC81E1E);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 50);
+
+    // Any other element is its box as the page renders it.
+    auto panel = page->elementImageOf("class=panel");
+    ASSERT_GT(panel.size(), 54u);
+    EXPECT_EQ(middle(panel, width, height), 0x0000FF);
+    EXPECT_EQ(width, 40);
+}
