@@ -10,30 +10,19 @@
 #include "framework/FrameworkContext.h"
 #include "framework/SkinWindow.h"
 #include "platform/x11/X11WindowSystem.h"
-// Xlib's macros (None, Bool, Status) clash with GoogleTest's names, so it comes last.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "X11TestSupport.h"
 
 using namespace std::chrono_literals;
 using framework::SkinWindow;
 using platform::Rect;
 namespace msg = platform::msg;
+using x11test::screenPixel;
+using x11test::xdotool;
 
 namespace {
 
 constexpr Rect kForm{200, 150, 400, 300};
 constexpr std::uint32_t kBackground = 0xFF336699;
-
-// What another client sees on the screen: one pixel, read through a connection of its own.
-std::uint32_t screenPixel(int x, int y) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return 0xDEADBEEF;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-    const std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-    XDestroyImage(image);
-    XCloseDisplay(d);
-    return value;
-}
 
 // Where the server has the window, asked through another connection.
 Rect serverRect(platform::WindowId window) {
@@ -50,10 +39,6 @@ Rect serverRect(platform::WindowId window) {
     }
     XCloseDisplay(d);
     return r;
-}
-
-void xdotool(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "platform/x11/X11WindowSystem.h"
 
 #include <gtest/gtest.h>
-// Xlib's macros (None, Bool, Status) clash with GoogleTest's names, so it comes last.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+
+#include "X11TestSupport.h"
 
 #include <cstdlib>
 #include <string>
@@ -12,6 +11,8 @@
 using namespace std::chrono_literals;
 using namespace platform;
 using namespace platform::msg;
+using x11test::screenPixel;
+using x11test::xdotool;
 
 namespace {
 
@@ -54,20 +55,6 @@ protected:
             if (r.msg == msg) return &r;
         }
         return nullptr;
-    }
-
-    // Reads one pixel of the screen through a separate connection, as any other client sees it.
-    static std::uint32_t screenPixel(int x, int y) {
-        Display* d = XOpenDisplay(nullptr);
-        XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-        std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(image);
-        XCloseDisplay(d);
-        return value;
-    }
-
-    static void xdotool(const std::string& args) {
-        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
     }
 
     EventLoop loop;
