@@ -84,6 +84,12 @@ void runFrames(benchmark::State& state, platform::WindowSystem& windows, platfor
     state.counters["tick_share"] = frameMs / timing.intervalMs;
 }
 
+// The player's show and hide effects (13, 14), and the costliest kinds: a blur (18) and a turn (23).
+void overEffects(benchmark::internal::Benchmark* b) {
+    b->ArgName("effect")->Arg(13)->Arg(14)->Arg(18)->Arg(23);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+}
+
 void frameOffscreen(benchmark::State& state) {
     platform::EventLoop loop(platform::EventLoop::TimeSource::Manual);
     platform::OffscreenWindowSystem windows(loop);
@@ -91,16 +97,7 @@ void frameOffscreen(benchmark::State& state) {
         windows.createWindow(platform::WindowKind::TopLevel, {kX, kY, kWidth, kHeight}, "bench");
     runFrames(state, windows, window, static_cast<int>(state.range(0)), {});
 }
-BENCHMARK(frameOffscreen)
-    ->ArgName("effect")
-    ->Arg(13)
-    ->Arg(14)
-    ->Arg(18)
-    ->Arg(23)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(frameOffscreen)->Apply(overEffects);
 
 // The server's work is waited for after every frame (sync), so frames cannot pile up unmeasured.
 void frameX11(benchmark::State& state) {
@@ -116,15 +113,6 @@ void frameX11(benchmark::State& state) {
     state.SetLabel(windows->usesSharedMemory() ? "MIT-SHM" : "XPutImage");
     runFrames(state, *windows, window, static_cast<int>(state.range(0)), [&] { windows->sync(); });
 }
-BENCHMARK(frameX11)
-    ->ArgName("effect")
-    ->Arg(13)
-    ->Arg(14)
-    ->Arg(18)
-    ->Arg(23)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(frameX11)->Apply(overEffects);
 
 }  // namespace
