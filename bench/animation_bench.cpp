@@ -84,7 +84,8 @@ void runFrames(benchmark::State& state, platform::WindowSystem& windows, platfor
     state.counters["tick_share"] = frameMs / timing.intervalMs;
 }
 
-// The player's show and hide effects (13, 14), and the costliest kinds: a blur (18) and a turn (23).
+// The player's show and hide effects (13, 14), and the costliest kinds: a blur (18) and a
+// turn (23).
 void overEffects(benchmark::internal::Benchmark* b) {
     b->ArgName("effect")->Arg(13)->Arg(14)->Arg(18)->Arg(23);
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
