@@ -303,8 +303,7 @@ void Control::markNeedsCompose(ControlId id) {
 
 void Control::markChildrenChanged(ControlId id) {
     if (ControlRecord* rec = record(id)) {
-        rec->childrenChanged = true;
-        rec->needsCompose = true;
+        rec->markChildrenChanged();
     }
 }
 
@@ -418,8 +417,7 @@ void Control::setPadding(std::optional<int> left, std::optional<int> top, std::o
     if (next == rec->padding) return;
     rec->padding = next;
     // The children move with the client area.
-    rec->childrenChanged = true;
-    rec->needsCompose = true;
+    rec->markChildrenChanged();
 }
 
 Padding Control::padding(ControlId id) const {
@@ -440,8 +438,7 @@ void Control::setZIndex(int index, ControlId id) {
     if (from == to) return;
     list.erase(it);
     list.insert(list.begin() + to, rec->id);
-    parentRec->needsCompose = true;
-    parentRec->childrenChanged = true;
+    parentRec->markChildrenChanged();
 }
 
 int Control::zIndex(ControlId id) const {
@@ -459,8 +456,7 @@ void Control::setAlpha(int alpha, ControlId id) {
     alpha = std::clamp(alpha, 0, 255);
     if (!rec || rec->alpha == alpha) return;
     rec->alpha = alpha;
-    rec->needsCompose = true;
-    rec->childrenChanged = true;
+    rec->markChildrenChanged();
 }
 
 int Control::alpha(ControlId id) const {
@@ -473,8 +469,7 @@ void Control::setDisabledAlpha(int alpha, ControlId id) {
     alpha = std::clamp(alpha, -1, 255);
     if (!rec || rec->disabledAlpha == alpha) return;
     rec->disabledAlpha = alpha;
-    rec->needsCompose = true;
-    rec->childrenChanged = true;
+    rec->markChildrenChanged();
 }
 
 int Control::disabledAlpha(ControlId id) const {
@@ -556,8 +551,7 @@ int Control::addChild(ControlId child, ControlId parent) {
     auto& list = parentRec->childIds;
     if (std::find(list.begin(), list.end(), child) != list.end()) return 1;
     list.push_back(child);
-    childRec->childrenChanged = true;
-    childRec->needsCompose = true;
+    childRec->markChildrenChanged();
     return 1;
 }
 
@@ -574,8 +568,7 @@ int Control::removeChild(ControlId child, ControlId parent) {
     if (childRec->visible && childRec->alpha != 0 && childRec->shown) {
         // Recompose the window without the child while the parent still knows where it is.
         childRec->shown = false;
-        childRec->childrenChanged = true;
-        childRec->needsCompose = true;
+        childRec->markChildrenChanged();
         const ControlRecord* root = record(rootWindowOf(child));
         FrameworkContext* ctx = context();
         const platform::WindowId hwnd = root ? root->windowHandle : 0;
@@ -587,8 +580,7 @@ int Control::removeChild(ControlId child, ControlId parent) {
         // Without a window to repaint now, the parent recomposes entirely on the next pass, so
         // the child's picture does not stay behind.
         if (!repainted && parentRec) {
-            parentRec->childrenChanged = true;
-            parentRec->needsCompose = true;
+            parentRec->markChildrenChanged();
         }
         if (!childRec || !parentRec) return 0;
     }
@@ -654,8 +646,7 @@ void Control::setBounds(std::optional<int> x, std::optional<int> y, std::optiona
     if (!rec) return;
     if (nx != rec->x || ny != rec->y || nw != rec->width || nh != rec->height) {
         storeBounds(nx, ny, nw, nh, target);
-        rec->needsCompose = true;
-        rec->childrenChanged = true;
+        rec->markChildrenChanged();
         sendEvent(target, 0, FXM_MOVED, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(nx)),
                   ny);
     }
@@ -667,8 +658,7 @@ void Control::setVisible(bool visible, ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec || rec->visible == visible) return;
     rec->visible = visible;
-    rec->needsCompose = true;
-    rec->childrenChanged = true;
+    rec->markChildrenChanged();
 }
 
 bool Control::isVisible(ControlId id) const {
@@ -680,8 +670,7 @@ void Control::setShown(bool shown, ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec || rec->shown == shown) return;
     rec->shown = shown;
-    rec->needsCompose = true;
-    rec->childrenChanged = true;
+    rec->markChildrenChanged();
 }
 
 bool Control::isShown(ControlId id) const {
@@ -696,8 +685,7 @@ void Control::setDisabled(bool disabled, ControlId id) {
     // known by this flag alone.
     if (!rec || rec->disabled == disabled) return;
     rec->disabled = disabled;
-    rec->needsCompose = true;
-    rec->childrenChanged = true;
+    rec->markChildrenChanged();
     sendEvent(target, 0, FXM_ENABLE, disabled ? 1 : 0, 0);
 }
 

@@ -80,6 +80,10 @@ struct ControlRecord {
     bool needsCompose = false;
     bool changed = false;          // recomposed since the parent last blended it
     bool childrenChanged = false;  // recompose the whole control
+    void markChildrenChanged() {
+        childrenChanged = true;
+        needsCompose = true;
+    }
     bool redrawEnabled = true;
     std::optional<drawing::Region> areaRegion;   // what the last compose touched
     std::optional<drawing::Region> dirtyRegion;  // none: the whole control
