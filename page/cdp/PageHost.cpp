@@ -75,6 +75,19 @@ std::string exceptionText(const Json& details) {
     return details.value("text", std::string("script error"));
 }
 
+// Whether a script evaluation failed, in the protocol or by throwing in the page; says why.
+bool failedEvaluation(const Reply& r, std::string& error) {
+    if (!r.ok) {
+        error = r.error;
+        return true;
+    }
+    if (r.result.contains("exceptionDetails")) {
+        error = exceptionText(r.result["exceptionDetails"]);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 PageHost::PageHost(platform::EventLoop& loop, Options options)
@@ -622,14 +635,7 @@ PageHost::Outcome PageHost::invokeChecked(const std::shared_ptr<RemoteList>& lis
     for (const auto& a : args) arguments.push_back(Json{{"value", toJson(a)}});
     std::string context = list->context_;
     Reply r = callAgent(agentInvokeFunction(), std::move(arguments));
-    if (!r.ok) {
-        out.error = r.error;
-        return out;
-    }
-    if (r.result.contains("exceptionDetails")) {
-        out.error = exceptionText(r.result["exceptionDetails"]);
-        return out;
-    }
+    if (failedEvaluation(r, out.error)) return out;
     readOutcome(r.result.value("result", Json::object()).value("value", Json()), context, newId,
                 out);
     return out;
@@ -701,14 +707,7 @@ PageHost::Outcome PageHost::evaluateChecked(const std::string& script, bool want
     addContext(params, pageContext_);
     Reply r = call("Runtime.evaluate", std::move(params), options_.callTimeout);
     touch();
-    if (!r.ok) {
-        out.error = r.error;
-        return out;
-    }
-    if (r.result.contains("exceptionDetails")) {
-        out.error = exceptionText(r.result["exceptionDetails"]);
-        return out;
-    }
+    if (failedEvaluation(r, out.error)) return out;
     const Json& obj = r.result.value("result", Json::object());
     std::string type = obj.value("type", std::string());
     out.ok = true;
