@@ -54,6 +54,8 @@ public:
     X11Frame& operator=(const X11Frame&) = delete;
 
     bool fits(int width, int height) const { return width == width_ && height == height_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     bool shared() const { return shared_; }
     bool valid() const { return image_ != nullptr; }
 
@@ -156,7 +158,11 @@ struct X11WindowSystem::Window {
     bool minimised = false;
     GC gc = nullptr;
     MessageHandler handler;
+    // Keeps the last presented picture: nothing else does without a compositing manager, and
+    // the server asks for it again on every Expose (after mapping, after being uncovered).
     std::unique_ptr<X11Frame> frame;
+    // Whether `frame` holds that picture, rather than a buffer being drawn or not yet drawn.
+    bool framePresented = false;
 };
 
 std::unique_ptr<X11WindowSystem> X11WindowSystem::open(EventLoop& loop, std::string* error) {
@@ -313,6 +319,7 @@ bool X11WindowSystem::present(WindowId window, const PixelView& frame, Rect boun
     if (frame.pixels == out.pixels() && opacity == 255) {
         // Drawn straight into the window's buffer: nothing to copy.
         out.put(w->xid, w->gc, area);
+        w->framePresented = true;
         return true;
     }
     out.waitUntilServerIsDone();
@@ -330,12 +337,14 @@ bool X11WindowSystem::present(WindowId window, const PixelView& frame, Rect boun
                 static_cast<std::size_t>(area.width) * 4, opacity);
     }
     out.put(w->xid, w->gc, area);
+    w->framePresented = true;
     return true;
 }
 
 bool X11WindowSystem::ensureFrame(Window& w, int width, int height) {
     if (w.frame && w.frame->fits(width, height)) return true;
     w.frame.reset();
+    w.framePresented = false;
     w.frame = std::make_unique<X11Frame>(*x_, x_->visual(), x_->depth(), width, height,
                                          x_->sharedMemoryUsable());
     if (!w.frame->valid()) w.frame.reset();
@@ -350,6 +359,8 @@ WindowSystem::MutablePixelView X11WindowSystem::frameBuffer(WindowId window, int
         return {};
     }
     w->frame->waitUntilServerIsDone();
+    // The caller draws the next frame into it from now on.
+    w->framePresented = false;
     return {w->frame->pixels(), width, height, w->frame->stride()};
 }
 
@@ -716,6 +727,15 @@ void X11WindowSystem::handleEvent(void* raw) {
             if (find(id) && (old.width != now.width || old.height != now.height)) {
                 sendMessage(id, WM_SIZE, 0, makePointParam(now.width, now.height));
             }
+            return;
+        }
+        case Expose: {
+            if (!w->frame || !w->framePresented) return;
+            // A window is exposed in a handful of rectangles at most: each goes as it comes.
+            const int x0 = std::max(e.xexpose.x, 0), y0 = std::max(e.xexpose.y, 0);
+            const int x1 = std::min(e.xexpose.x + e.xexpose.width, w->frame->width());
+            const int y1 = std::min(e.xexpose.y + e.xexpose.height, w->frame->height());
+            if (x1 > x0 && y1 > y0) w->frame->put(w->xid, w->gc, {x0, y0, x1 - x0, y1 - y0});
             return;
         }
         case MapNotify:

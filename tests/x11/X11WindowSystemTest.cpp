@@ -99,6 +99,54 @@ TEST_F(X11Test, PresentedFrameReachesTheScreenWithAndWithoutSharedMemory) {
         << "a frame smaller than the bounds is refused";
 }
 
+// Without a compositing manager nothing keeps a window's pixels while it is unmapped or covered:
+// the server asks for them again with Expose, and the window must answer from its last frame.
+TEST_F(X11Test, LastFrameComesBackAfterMappingAndUncovering) {
+    const Rect bounds{300, 200, 80, 60};
+    WindowId w = openRecordingWindow(bounds);
+    auto red = solidFrame(80, 60, 0xFFFF0000);
+    ASSERT_TRUE(ws->present(w, {red.data(), 80, 60, 80 * 4}, bounds, 255));
+    ws->show(w);
+    auto screenShows = [&](int x, int y, std::uint32_t rgb) {
+        std::uint32_t seen = 0;
+        // A steady tick, so that the screen is looked at again while no event arrives.
+        EventLoop::TimerId tick = loop.addTimer(20ms, [] {});
+        bool shown = loop.runFor(5s, [&] {
+            ws->sync();
+            seen = screenPixel(x, y);
+            return seen == rgb;
+        });
+        loop.killTimer(tick);
+        EXPECT_TRUE(shown) << std::hex << "at " << std::dec << x << "," << y << " wanted 0x"
+                           << std::hex << rgb << ", saw 0x" << seen;
+        return shown;
+    };
+    ASSERT_TRUE(screenShows(310, 210, 0xFF0000)) << "the frame presented before mapping is lost";
+
+    // Another client's window covers part of ours, then goes away again.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0x0000FF;
+    ::Window cover = XCreateWindow(other, DefaultRootWindow(other), 320, 220, 100, 100, 0,
+                                   CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(other, cover);
+    XSync(other, False);
+    ASSERT_TRUE(screenShows(330, 230, 0x0000FF));
+    XDestroyWindow(other, cover);
+    XSync(other, False);
+    XCloseDisplay(other);
+    EXPECT_TRUE(screenShows(330, 230, 0xFF0000)) << "the uncovered part stays as it was covered";
+    EXPECT_TRUE(screenShows(310, 210, 0xFF0000));
+
+    // Hidden and shown again, the window still shows its last frame.
+    ws->hide(w);
+    ws->show(w);
+    EXPECT_TRUE(screenShows(370, 250, 0xFF0000));
+}
+
 TEST_F(X11Test, XdotoolInputArrivesAsFrameworkMessages) {
     WindowId w = openRecordingWindow({200, 150, 120, 80});
     ws->show(w);
