@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace resources {
+
+// The bytes of a file of resources/pictures compiled into the program, by its file name
+// ("sprites.png"); an empty span for a name that is not there. The bytes live as long as the
+// program.
+std::span<const std::uint8_t> embeddedFile(std::string_view name);
+
+}  // namespace resources
