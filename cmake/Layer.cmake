@@ -1,12 +1,16 @@
 # Every layer is one static library built from the sources of its folder (and the given
-# subfolders), so adding a file needs no edit here.
+# subfolders), so adding a file needs no edit here. EXCLUDE names files of the folder that belong
+# to something else (a program's entry).
 function(lanqi_layer name)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;LINK;EXCLUDE" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub ${ARG_SUBDIRS})
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

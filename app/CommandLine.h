@@ -1,0 +1,26 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// What the command line asks for. Options: --page URL (also --page=URL), --help, --version.
+// The page is an http, https or file address, or the path of an existing file, which becomes its
+// file: address. Anything else is a usage error, reported before any window exists.
+struct CommandLine {
+    enum class Action { Run, Help, Version, UsageError };
+
+    Action action = Action::Run;
+    // The start page; empty: the bundled station.
+    std::string page;
+    // For a usage error: what was wrong, in one line.
+    std::string problem;
+
+    // The arguments after the program's name.
+    static CommandLine parse(std::span<const std::string> arguments);
+    static std::string usage(std::string_view program);
+};
+
+}  // namespace app

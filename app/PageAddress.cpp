@@ -1,0 +1,61 @@
+#include "app/PageAddress.h"
+
+#include <cctype>
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kDefaultCoverPath = "/player/static/css/image_fm_new/album-default.jpg";
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool isUnreserved(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
+
+bool isPageAddress(std::string_view text) {
+    for (std::string_view scheme : {"http://", "https://", "file://"}) {
+        if (startsWithNoCase(text, scheme) && text.size() > scheme.size()) return true;
+    }
+    return false;
+}
+
+std::string fileAddress(std::string_view absolutePath) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (unsigned char c : absolutePath) {
+        if (isUnreserved(c) || c == '/') {
+            address += static_cast<char>(c);
+        } else {
+            address += '%';
+            address += kHex[c >> 4];
+            address += kHex[c & 0xF];
+        }
+    }
+    return address;
+}
+
+std::string defaultCoverAddress(std::string_view pageAddress) {
+    const std::string_view page = pageAddress.substr(0, pageAddress.find_first_of("?#"));
+    if (startsWithNoCase(page, "http://") || startsWithNoCase(page, "https://")) {
+        const std::size_t hostStart = page.find("//") + 2;
+        const std::size_t pathStart = page.find('/', hostStart);
+        return std::string(page.substr(0, pathStart)) + std::string(kDefaultCoverPath);
+    }
+    if (startsWithNoCase(page, "file://")) {
+        const std::size_t folderEnd = page.rfind('/');
+        return std::string(page.substr(0, folderEnd)) + std::string(kDefaultCoverPath);
+    }
+    return {};
+}
+
+}  // namespace app

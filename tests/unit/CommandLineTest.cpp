@@ -1,0 +1,66 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using app::CommandLine;
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, ParsesEachFormAndRefusesTheRest) {
+    const std::string station = std::string(LANQI_SOURCE_DIR) + "/station/index.html";
+    const std::string stationAddress = "file://" + station;
+    struct Row {
+        std::vector<std::string> arguments;
+        Action action;
+        std::string page;
+    };
+    const Row rows[] = {
+        {{}, Action::Run, ""},
+        {{"--page", "http://127.0.0.1:8000/"}, Action::Run, "http://127.0.0.1:8000/"},
+        {{"--page=https://fm.example/"}, Action::Run, "https://fm.example/"},
+        {{"--page", "file:///tmp/page.html?load=100"},
+         Action::Run,
+         "file:///tmp/page.html?load=100"},
+        {{"--page", station}, Action::Run, stationAddress},
+        {{"--page", "http://a/", "--page", "http://b/"}, Action::Run, "http://b/"},
+        {{"--help"}, Action::Help, ""},
+        {{"--page", "http://a/", "--version"}, Action::Version, ""},
+        {{"--page"}, Action::UsageError, ""},
+        {{"--page", "/no/such/page.html"}, Action::UsageError, ""},
+        {{"--page", LANQI_SOURCE_DIR}, Action::UsageError, ""},  // a folder is no page
+        {{"--page", "about:blank"}, Action::UsageError, ""},
+        {{"--page="}, Action::UsageError, ""},
+        {{"--bogus"}, Action::UsageError, ""},
+        {{"-h"}, Action::UsageError, ""},
+        {{"http://127.0.0.1/"}, Action::UsageError, ""},
+        {{"--bogus", "--help"}, Action::UsageError, ""},
+    };
+    for (const auto& row : rows) {
+        std::string shown;
+        for (const auto& a : row.arguments) shown += a + " ";
+        CommandLine parsed = CommandLine::parse(row.arguments);
+        EXPECT_EQ(parsed.action, row.action) << shown;
+        EXPECT_EQ(parsed.page, row.page) << shown;
+        EXPECT_EQ(parsed.problem.empty(), row.action != Action::UsageError) << shown;
+    }
+}
+
+TEST(CommandLineTest, ARelativePathBecomesTheAddressOfTheFile) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(LANQI_SOURCE_DIR);
+    const std::vector<std::string> arguments = {"--page", "station/index.html"};
+    CommandLine parsed = CommandLine::parse(arguments);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(parsed.page, std::string("file://") + LANQI_SOURCE_DIR + "/station/index.html");
+}
+
+TEST(CommandLineTest, UsageNamesEveryOption) {
+    const std::string usage = CommandLine::usage("lanqifm");
+    EXPECT_TRUE(usage.starts_with("Usage: lanqifm"));
+    for (const char* option : {"--page URL", "--help", "--version"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}

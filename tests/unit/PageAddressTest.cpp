@@ -1,0 +1,48 @@
+#include "app/PageAddress.h"
+
+#include <gtest/gtest.h>
+
+TEST(PageAddressTest, DefaultCoverResolvesAgainstTheSiteOrTheFolderOfTheFile) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"http://127.0.0.1:8000/",
+         "http://127.0.0.1:8000/player/static/css/image_fm_new/album-default.jpg"},
+        {"http://127.0.0.1:8000/index.html?load=12000",
+         "http://127.0.0.1:8000/player/static/css/image_fm_new/album-default.jpg"},
+        {"https://fm.example/deep/path/page#top",
+         "https://fm.example/player/static/css/image_fm_new/album-default.jpg"},
+        {"http://fm.example", "http://fm.example/player/static/css/image_fm_new/album-default.jpg"},
+        {"HTTP://FM.example/x",
+         "HTTP://FM.example/player/static/css/image_fm_new/album-default.jpg"},
+        {"file:///opt/lanqifm/station/index.html?bg=none&lyrics=none",
+         "file:///opt/lanqifm/station/player/static/css/image_fm_new/album-default.jpg"},
+        {"file:///srv/a%20b/index.html",
+         "file:///srv/a%20b/player/static/css/image_fm_new/album-default.jpg"},
+        {"file:///station/index.html?x=/y/z",
+         "file:///station/player/static/css/image_fm_new/album-default.jpg"},
+        {"about:blank", ""},
+        {"", ""},
+    };
+    for (auto [page, cover] : rows) EXPECT_EQ(app::defaultCoverAddress(page), cover) << page;
+}
+
+TEST(PageAddressTest, OnlyWebAndFileAddressesArePages) {
+    const std::pair<const char*, bool> rows[] = {
+        {"http://127.0.0.1/", true},
+        {"https://x", true},
+        {"file:///tmp/a.html", true},
+        {"FILE:///tmp/a.html", true},
+        {"http://", false},
+        {"about:blank", false},
+        {"javascript:alert(1)", false},
+        {"station/index.html", false},
+        {"", false},
+    };
+    for (auto [text, page] : rows) EXPECT_EQ(app::isPageAddress(text), page) << text;
+}
+
+TEST(PageAddressTest, FileAddressesEscapeWhatIsNotPlain) {
+    EXPECT_EQ(app::fileAddress("/srv/station/index.html"), "file:///srv/station/index.html");
+    EXPECT_EQ(app::fileAddress("/srv/my station/岚.html"),
+              "file:///srv/my%20station/%E5%B2%9A.html");
+    EXPECT_EQ(app::fileAddress("/a?b#c%d"), "file:///a%3Fb%23c%25d");
+}
