@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "drawing/Image.h"
@@ -14,6 +15,8 @@ constexpr int kMaxCursorSide = 256;
 constexpr std::size_t kDirectoryHeader = 6;
 constexpr std::size_t kDirectoryEntry = 16;
 constexpr std::size_t kInfoHeader = 40;
+// Files larger than this are no cursor anyone meant to load.
+constexpr std::size_t kMaxCursorFileBytes = 1 << 20;
 
 std::uint16_t read16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -157,6 +160,23 @@ CursorPicture decodeCursorFile(std::span<const std::uint8_t> bytes) {
     }
     result.bitmap = decodePicture(bytes);
     return result;
+}
+
+bool isCursorFile(std::span<const std::uint8_t> bytes) {
+    return bytes.size() > kDirectoryHeader + kDirectoryEntry && read16(bytes, 0) == 0 &&
+           read16(bytes, 2) == 2 && read16(bytes, 4) >= 1;
+}
+
+CursorPicture readCursorFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::vector<std::uint8_t> bytes;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+        if (bytes.size() > kMaxCursorFileBytes) return {};
+    }
+    return decodeCursorFile(bytes);
 }
 
 }  // namespace framework

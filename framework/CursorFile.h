@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "drawing/Bitmap.h"
 
@@ -20,5 +21,11 @@ struct CursorPicture {
 // damaged or truncated bytes give an empty picture. The bytes come from outside: every size and
 // offset in them is checked against the bytes before it is used.
 CursorPicture decodeCursorFile(std::span<const std::uint8_t> bytes);
+// Whether the bytes begin as a cursor file (not an icon, not a picture) with at least one image:
+// the reserved word 0, type 2, a count above 0, and more bytes than the directory's first entry.
+bool isCursorFile(std::span<const std::uint8_t> bytes);
+// The same for the bytes of a file; a missing, unreadable or oversized file gives an empty
+// picture.
+CursorPicture readCursorFile(const std::string& path);
 
 }  // namespace framework

@@ -8,6 +8,7 @@
 #include "framework/DefaultStyle.h"
 #include "framework/TipService.h"
 #include "framework/WindowClasses.h"
+#include "framework/WindowCursor.h"
 #include "platform/WindowSystem.h"
 
 namespace framework {
@@ -64,6 +65,9 @@ public:
     TipService* tip() const { return tip_.get(); }
     void setTip(std::unique_ptr<TipService> tip);
 
+    // The cursor the program puts on windows by hand (setWindowCursor).
+    WindowCursor& windowCursor() { return windowCursor_; }
+
 private:
     platform::WindowSystem& windows_;
     FrameworkContext* previous_ = nullptr;
@@ -75,6 +79,7 @@ private:
     ControlId idCounter_ = 0;
     WindowClasses windowClasses_;
     DefaultStyle defaultStyle_;
+    WindowCursor windowCursor_{*this};
 };
 
 }  // namespace framework

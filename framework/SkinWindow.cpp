@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "drawing/Painting.h"
@@ -14,6 +12,7 @@
 #include "framework/GradientFill.h"
 #include "framework/ImageDrawing.h"
 #include "framework/RoundedFrame.h"
+#include "framework/WindowCursor.h"
 #include "platform/Messages.h"
 
 namespace framework {
@@ -28,21 +27,6 @@ constexpr std::intptr_t kSizingBorderFirst = 10;  // HTLEFT
 constexpr std::intptr_t kSizingBorderLast = 17;   // HTBOTTOMRIGHT
 constexpr std::uintptr_t kSizeCommandFirst = 0xF001;
 constexpr std::uintptr_t kSizeCommandLast = 0xF008;
-
-// Files larger than this are no cursor anyone meant to load.
-constexpr std::size_t kMaxCursorFileBytes = 1 << 20;
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::vector<std::uint8_t> bytes;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > kMaxCursorFileBytes) return {};
-    }
-    return bytes;
-}
 
 std::intptr_t packSize(int width, int height) {
     return makePointParam(width, height);
@@ -798,30 +782,23 @@ void SkinWindow::setCursor(std::optional<int> standard, std::optional<platform::
     } else if (handle && *handle) {
         chosen = *handle;
     } else {
-        std::vector<std::uint8_t> fromFile;
-        if (bytes.empty() && !file.empty()) {
-            fromFile = readFile(file);
-            bytes = fromFile;
-        }
-        if (!bytes.empty()) {
-            const CursorPicture picture = decodeCursorFile(bytes);
-            if (!picture.bitmap.isEmpty()) {
-                const platform::PixelView view{
-                    reinterpret_cast<const std::uint32_t*>(picture.bitmap.data()),
-                    picture.bitmap.width(), picture.bitmap.height(), picture.bitmap.stride()};
-                madeCursor_ = windows.createImageCursor(view, {picture.hotX, picture.hotY});
-                cursorMaker_ = &windows;
-                chosen = madeCursor_;
-            }
-        }
+        const CursorPicture picture = !bytes.empty()  ? decodeCursorFile(bytes)
+                                      : !file.empty() ? readCursorFile(file)
+                                                      : CursorPicture{};
+        madeCursor_ = makeCursor(windows, picture);
+        if (madeCursor_) cursorMaker_ = &windows;
+        chosen = madeCursor_;
     }
-    if (!chosen) chosen = originalCursor_;
+    setOwnCursor(chosen ? chosen : originalCursor_);
+    if (oldMade && oldMade != classCursor_) windows.destroyCursor(oldMade);
+}
+
+void SkinWindow::setOwnCursor(platform::CursorId cursor) {
     // The new cursor becomes the window's cursor, also when the sizing borders show another for
     // the moment: leaving them brings this one back.
-    const platform::CursorId previousClass = classCursor_;
-    classCursor_ = chosen;
-    if (!sizingCursorActive_ || currentCursor_ == previousClass) showCursor(chosen);
-    if (oldMade && oldMade != chosen) windows.destroyCursor(oldMade);
+    const platform::CursorId previous = classCursor_;
+    classCursor_ = cursor;
+    if (!sizingCursorActive_ || currentCursor_ == previous) showCursor(cursor);
 }
 
 int SkinWindow::requestBlur(bool) const {

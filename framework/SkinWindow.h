@@ -157,6 +157,10 @@ public:
     void setCursor(std::optional<int> standard, std::optional<platform::CursorId> handle = {},
                    std::span<const std::uint8_t> bytes = {}, const std::string& file = {});
     platform::CursorId cursor() const { return currentCursor_; }
+    // The window's own cursor: the one it shows wherever no sizing border shows another. 0 is
+    // the platform's normal cursor.
+    platform::CursorId ownCursor() const { return classCursor_; }
+    void setOwnCursor(platform::CursorId cursor);
     // Glass behind the client area does not exist on this platform: requests answer 0.
     void setBlurBehind(bool on, bool applyNow = true);
     int refreshBlurBehind(bool on);

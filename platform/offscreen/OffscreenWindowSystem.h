@@ -67,6 +67,8 @@ public:
     };
     const Picture* picture(WindowId window) const;
     CursorId windowCursor(WindowId window) const;
+    // Image cursors made and not destroyed yet.
+    std::size_t liveImageCursors() const { return madeCursors_.size(); }
 
 protected:
     MessageHandler* handlerOf(WindowId window) override;
