@@ -1,11 +1,8 @@
 #include "framework/PicButton.h"
 
 #include "framework/ImageDrawing.h"
-#include "platform/Messages.h"
 
 namespace framework {
-
-using namespace platform::msg;
 
 PicButton::~PicButton() {
     destroy();
@@ -41,52 +38,27 @@ void PicButton::setImages(const drawing::Image* normal, const drawing::Image* ho
 void PicButton::destroy() {
     unregister();
     images_ = {};
-    state_ = kNormal;
+    resetState();
 }
 
 const drawing::Image* PicButton::image(int index) const {
     return index >= 0 && index < 4 ? images_[index] : nullptr;
 }
 
-int PicButton::handleMessage(platform::WindowId hwnd, ControlId, std::uint32_t msg, std::uintptr_t,
-                             std::intptr_t) {
-    switch (msg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            grabMouse(hwnd);
-            state_ = kPressed;
-            // The pressed picture comes in over the old one, which stays opaque beneath it.
-            fadeIn(10, 25, {}, true);
-            break;
-        case WM_LBUTTONUP:
-            if (state_ == kPressed) {
-                state_ = kHover;
-                fadeIn();
-            }
-            break;
-        case WM_MOUSEHOVER: {
-            const std::string tip = tipText();
-            if (!tip.empty()) showTipText(hwnd, tip);
-            // Entered while the mouse is captured: the press that captured it is still going on.
-            state_ = hasCapture() ? kPressed : kHover;
-            fadeIn();
-            break;
-        }
-        case WM_MOUSELEAVE:
-            state_ = kNormal;
-            fadeIn();
-            break;
-        case FXM_ENABLE:
-            if (images_[3]) invalidate();
-            break;
-        default:
-            break;
-    }
+int PicButton::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32_t msg,
+                             std::uintptr_t wParam, std::intptr_t lParam) {
+    ButtonBase::handleMessage(hwnd, id, msg, wParam, lParam);
+    if (msg == FXM_ENABLE && images_[3]) invalidate();
     return 1;
 }
 
+void PicButton::onStateChanged(int, Cause cause) {
+    // The pressed picture comes in over the old one, which stays opaque beneath it.
+    fadeIn(10, 25, {}, cause == Cause::Press);
+}
+
 void PicButton::paint() {
-    const drawing::Image* picture = isDisabled() ? images_[3] : images_[state_];
+    const drawing::Image* picture = isDisabled() ? images_[3] : images_[state()];
     cairo_t* cr = graphics();
     if (!picture || picture->isNull() || !cr) return;
     drawImage(cr, *picture, {0, 0, static_cast<float>(width()), static_cast<float>(height())},

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "drawing/Image.h"
-#include "framework/Control.h"
+#include "framework/ButtonBase.h"
 
 namespace framework {
 
@@ -16,13 +16,11 @@ namespace framework {
 //
 // The pictures are borrowed: the caller keeps them alive (an ImageStore, usually) for as long as
 // the button shows them.
-class PicButton : public Control {
+class PicButton : public ButtonBase {
 public:
     static constexpr const char* kKind = "FXCL_PICBUTTON";
 
-    enum State { kNormal = 0, kHover = 1, kPressed = 2 };
-
-    using Control::Control;
+    using ButtonBase::ButtonBase;
     ~PicButton() override;
 
     // Registers the button (kind "FXCL_PICBUTTON"), adds it to `parent` when one is given (0:
@@ -41,19 +39,20 @@ public:
     // the normal state; the object can be created again.
     void destroy();
 
-    int state() const { return state_; }
     // 0 normal, 1 hover, 2 pressed, 3 disabled; null when none is set.
     const drawing::Image* image(int index) const;
 
-    // Pressing grabs the mouse and fades the pressed picture in over the old one; releasing,
-    // entering and leaving cross-fade. Always 1: the message goes on to the callbacks.
+    // The button rules, and a repaint when it is enabled or disabled with a disabled picture.
     int handleMessage(platform::WindowId hwnd, ControlId id, std::uint32_t msg,
                       std::uintptr_t wParam, std::intptr_t lParam) override;
     // The picture of the state (the disabled one while disabled) stretched over the button.
     void paint() override;
 
+protected:
+    // A press fades the pressed picture in over the old one; every other change cross-fades.
+    void onStateChanged(int previous, Cause cause) override;
+
 private:
-    int state_ = kNormal;
     std::array<const drawing::Image*, 4> images_{};
 };
 
