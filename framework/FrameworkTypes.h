@@ -41,6 +41,10 @@ constexpr std::uint32_t FXM_KILLFOCUS = 10006;  // clear the pressed control
 constexpr std::uint32_t FXM_ENABLE = 10007;     // wParam 1 disabled, 0 enabled
 constexpr std::uint32_t FXM_PAINT = 10008;
 constexpr std::uint32_t FXM_CLICK = 10010;
+constexpr std::uint32_t FXM_SCROLLED = 10011;  // a scrollbar's position really changed
+// What the two kinds of channel button raise on a click, so the program can tell them apart.
+constexpr std::uint32_t CHANNEL_A_CLICKED = 2050;
+constexpr std::uint32_t CHANNEL_B_CLICKED = 2051;
 
 // Kind name of a skinned top-level window; the painting and routing rules single it out.
 inline constexpr const char* kWindowKind = "FXCl_WINDOW";
