@@ -59,10 +59,12 @@ FontSystem::FontSystem() {
     }
     fontMap_.reset(pango_cairo_font_map_new());
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_.get()), config);
-    context_.reset(pango_font_map_create_context(fontMap_.get()));
-    // Chinese glyph forms also where the machine runs with the C locale.
-    pango_context_set_language(context_.get(), pango_language_from_string("zh-cn"));
-    pango_cairo_context_set_font_options(context_.get(), textFontOptions().get());
+    for (GObjectHandle<PangoContext>* context : {&context_, &fixedContext_}) {
+        context->reset(pango_font_map_create_context(fontMap_.get()));
+        // Chinese glyph forms also where the machine runs with the C locale.
+        pango_context_set_language(context->get(), pango_language_from_string("zh-cn"));
+        pango_cairo_context_set_font_options(context->get(), textFontOptions().get());
+    }
 }
 
 bool FontSystem::isInstalled(std::string_view family) const {
@@ -150,6 +152,7 @@ std::optional<std::string> FontSystem::addFontBytes(std::span<const std::uint8_t
 void FontSystem::fontsChanged() {
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap_.get()));
     pango_context_changed(context_.get());
+    pango_context_changed(fixedContext_.get());
 }
 
 }  // namespace drawing

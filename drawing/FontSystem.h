@@ -18,8 +18,13 @@ class FontSystem {
 public:
     static FontSystem& instance();
 
-    // The context for layouts. Its matrix and font options are set by the text routines.
+    // The context for layouts drawn at once. Its matrix and font options are set for each
+    // target by the text routines.
     PangoContext* context() const { return context_.get(); }
+    // The context for measuring and for layouts kept and drawn many times (TextLayout): set up
+    // once for targets without a transformation and never changed afterwards, because every
+    // change of a context makes Pango lay out again every layout made in it.
+    PangoContext* fixedContext() const { return fixedContext_.get(); }
     PangoFontMap* fontMap() const { return fontMap_.get(); }
 
     // The installed family that a request for `family` resolves to: the family itself when it is
@@ -45,6 +50,7 @@ private:
 
     GObjectHandle<PangoFontMap> fontMap_;
     GObjectHandle<PangoContext> context_;
+    GObjectHandle<PangoContext> fixedContext_;
 };
 
 }  // namespace drawing
