@@ -30,6 +30,7 @@
                                      ? '岚栖FM 测试对话框' : query.get('alert')) : null,
         extra: numberParam('extra', 0, 200000),
         seed: numberParam('seed', -2147483648, 2147483647),
+        report: query.get('report') === '1',
         autoplay: query.get('autoplay') !== '0',
         // Moving pictures make a headless browser draw frames all the time (a tenth of a core
         // per running animation, measured): a browser under automation shows a still page
@@ -255,6 +256,7 @@
             loadedToken = token;
             if (playing) play();
         }, 0);
+        report('song', '');
     }
 
     function clock(seconds) {
@@ -456,6 +458,30 @@
         else if (e.key === 'ArrowRight') { e.preventDefault(); act('next'); }
     });
 
+    // ---- reports to the serving address (test mode) -----------------------------------------
+
+    // With report=1 the page tells the server it came from about every song it starts and every
+    // click it receives, with the state that followed: end-to-end tests learn from it what a
+    // player did to the page without a connection of their own to the player's browser. Reports
+    // travel on separate requests and may arrive out of order, so each carries the start time of
+    // the page load it belongs to and a running number.
+    var reportsSent = 0;
+    function report(event, on) {
+        if (!modes.report) return;
+        var s = currentState();
+        var q = new URLSearchParams({
+            event: event, on: on, load: Math.round(performance.timeOrigin), n: ++reportsSent,
+            station: s.station, song: s.songId, playing: s.playing ? 1 : 0, view: s.view
+        });
+        fetch('report?' + q, { cache: 'no-store', keepalive: true }).catch(function () {});
+    }
+    // Registered after the station's own click handler, so the state is the one it left.
+    document.addEventListener('click', function (e) {
+        var target = e.target.closest && e.target.closest('[data-act],[data-scene],[data-channel]');
+        report('click', target ? target.dataset.scene || target.dataset.channel || target.dataset.act
+                               : e.target.nodeName.toLowerCase());
+    });
+
     // ---- many extra elements (test mode) ----------------------------------------------------
 
     function addExtra(count) {
@@ -494,23 +520,24 @@
     }
 
     // A read-only view of the station for tests and curious users: nothing here changes state.
+    function currentState() {
+        return {
+            station: station,
+            songId: song ? song.id : 0,
+            title: song ? song.title : '',
+            songsStarted: songsStarted,
+            playing: playing,
+            audioPaused: audio.paused,
+            currentTime: audio.currentTime,
+            length: songLength,
+            lineStarts: lineStarts.slice(),
+            currentLine: currentLine,
+            restructured: restructured,
+            view: document.documentElement.classList.contains('view-list') ? 'list' : 'player'
+        };
+    }
     window.lanqiStation = {
-        state: function () {
-            return {
-                station: station,
-                songId: song ? song.id : 0,
-                title: song ? song.title : '',
-                songsStarted: songsStarted,
-                playing: playing,
-                audioPaused: audio.paused,
-                currentTime: audio.currentTime,
-                length: songLength,
-                lineStarts: lineStarts.slice(),
-                currentLine: currentLine,
-                restructured: restructured,
-                view: document.documentElement.classList.contains('view-list') ? 'list' : 'player'
-            };
-        },
+        state: currentState,
         playlist: function (name) { return playlistFor(name).map(function (s) { return s.id; }); },
         modes: modes
     };

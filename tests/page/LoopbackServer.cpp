@@ -12,7 +12,7 @@
 
 namespace pagetest {
 
-LoopbackServer::LoopbackServer() {
+LoopbackServer::LoopbackServer(std::string root) : root_(std::move(root)) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -50,6 +50,18 @@ void LoopbackServer::put(const std::string& path, const std::string& body,
     pages_[path] = {body, type};
 }
 
+std::vector<std::string> LoopbackServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+bool LoopbackServer::waitForRequests(
+    std::chrono::milliseconds limit,
+    const std::function<bool(const std::vector<std::string>&)>& done) const {
+    std::unique_lock lock(mutex_);
+    return requested_.wait_for(lock, limit, [&] { return done(requests_); });
+}
+
 void LoopbackServer::acceptLoop() {
     while (!stopping_) {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -74,6 +86,7 @@ std::string typeOf(const std::string& path) {
     if (path.ends_with(".png")) return "image/png";
     if (path.ends_with(".css")) return "text/css";
     if (path.ends_with(".js")) return "text/javascript";
+    if (path.ends_with(".jpg")) return "image/jpeg";
     return "text/html; charset=utf-8";
 }
 
@@ -96,6 +109,11 @@ void LoopbackServer::serve(int fd) {
     std::istringstream first(request.substr(0, request.find("\r\n")));
     std::string method, path;
     first >> method >> path;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(path);
+    }
+    requested_.notify_all();
     path = path.substr(0, path.find('?'));
 
     std::string body, type;
@@ -121,8 +139,7 @@ void LoopbackServer::serve(int fd) {
         }
     }
     if (!found && path.find("..") == std::string::npos) {
-        std::ifstream file(std::string(LANQI_SOURCE_DIR) + "/tests/fixtures/pages" + path,
-                           std::ios::binary);
+        std::ifstream file(root_ + path, std::ios::binary);
         if (file) {
             body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
             type = typeOf(path);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -11,11 +14,12 @@ namespace pagetest {
 
 // A small HTTP server on 127.0.0.1 for page tests that need real addresses: two origins
 // (127.0.0.1 and localhost on the same port), a request that never gets its answer, a slow one.
-// Files come from tests/fixtures/pages; "/hang/..." never answers (until the server stops),
-// "/slow/<ms>/<file>" answers after a delay.
+// Files come from `root` (tests/fixtures/pages unless given); "/hang/..." never answers (until the
+// server stops), "/slow/<ms>/<file>" answers after a delay. Every request is logged, so a test can
+// see what a page asked for.
 class LoopbackServer {
 public:
-    LoopbackServer();
+    explicit LoopbackServer(std::string root = LANQI_SOURCE_DIR "/tests/fixtures/pages");
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -26,15 +30,25 @@ public:
     void put(const std::string& path, const std::string& body,
              const std::string& type = "text/html");
 
+    // The targets (path and query) of the requests received so far, in the order they came.
+    std::vector<std::string> requests() const;
+    // Waits until `done` holds for the requests received so far, or the time is up; returns
+    // whether it held.
+    bool waitForRequests(std::chrono::milliseconds limit,
+                         const std::function<bool(const std::vector<std::string>&)>& done) const;
+
 private:
     void acceptLoop();
     void serve(int fd);
 
+    std::string root_;
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread acceptor_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable requested_;
+    std::vector<std::string> requests_;
     std::vector<std::thread> workers_;
     std::vector<int> clients_;
     std::map<std::string, std::pair<std::string, std::string>> pages_;
