@@ -6,6 +6,7 @@
 
 #include "framework/Compositor.h"
 #include "framework/FrameworkContext.h"
+#include "framework/InputRouter.h"
 #include "framework/PixelCopy.h"
 
 namespace framework {
@@ -385,8 +386,18 @@ void Control::cursorPosition(int& x, int& y, ControlId id) const {
 void Control::captureMouse(platform::WindowId hwnd, ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec) return;
+    const ControlRecord* root = record(rootWindowOf(id));
+    if (InputRouter* router = root && root->owner ? root->owner->inputRouter() : nullptr) {
+        router->captureMouse(hwnd, rec->id);
+        return;
+    }
+    // Outside a skinned window nothing routes the mouse; the flag only answers hasCapture.
     rec->captured = true;
     context()->windows().captureMouse(hwnd);
+}
+
+InputRouter* Control::inputRouter() {
+    return nullptr;
 }
 
 void Control::requestFocus(ControlId id) {

@@ -20,6 +20,7 @@
 namespace framework {
 
 class FrameworkContext;
+class InputRouter;
 
 // The base of every drawn element: the skinned window, the picture button and every control.
 //
@@ -150,7 +151,8 @@ public:
 
     // ---- Input state ---------------------------------------------------------------------------
 
-    // Marks the control as holding the capture and captures the mouse for hwnd.
+    // Marks the control as holding the capture and captures the mouse for hwnd, through the
+    // input routing of the control's skinned window when it is in one.
     void captureMouse(platform::WindowId hwnd, ControlId id = kSelf);
     // Asks the control's top-level window to make the control its pressed (focused) control:
     // FXM_SETFOCUS with the id in wParam to the window's event entry, which the skinned window
@@ -158,10 +160,9 @@ public:
     void requestFocus(ControlId id = kSelf);
     // The same with FXM_KILLFOCUS: the window clears its pressed control.
     void clearFocus(ControlId id = kSelf);
-    // Hover, pressed and focus-return ids of a top-level window, kept by the input routing.
-    ControlId hoverControl() const { return hoverId_; }
-    ControlId pressedControl() const { return pressedId_; }
-    ControlId focusReturnControl() const { return focusReturnId_; }
+    // Hook: the input routing of a top-level window, the owner of its hover, press, capture,
+    // focus and sizing state. None here; the skinned window has one.
+    virtual InputRouter* inputRouter();
 
     // ---- Padding and tree ----------------------------------------------------------------------
 
@@ -351,11 +352,6 @@ protected:
     // The record of an id (kSelf: this control), or null.
     ControlRecord* record(ControlId id = kSelf) const;
     ControlId resolve(ControlId id) const { return id == kSelf ? id_ : id; }
-
-    // Input routing state of a top-level window.
-    ControlId hoverId_ = 0;
-    ControlId pressedId_ = 0;
-    ControlId focusReturnId_ = 0;
 
 private:
     friend class FrameworkContext;

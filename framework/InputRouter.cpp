@@ -36,22 +36,6 @@ bool isButtonOrMove(std::uint32_t msg) {
 constexpr int kSizeCommands[9] = {0,      0xF001, 0xF002, 0xF003, 0xF006,
                                   0xF004, 0xF007, 0xF005, 0xF008};
 
-// Border sizing of the process: one window sizes at a time.
-struct BorderSizing {
-    bool sizing = false;
-    ControlId window = 0;
-    int edge = 0;  // 0 none, 1 left, 2 right, 3 top, 4 bottom, 5 TL, 6 BL, 7 TR, 8 BR
-    int command = 0;
-    int grabX = 0;
-    int grabY = 0;
-    bool pressOutside = false;
-};
-
-BorderSizing& borderSizing() {
-    static BorderSizing state;
-    return state;
-}
-
 // The top-level window of the control, when it is a skinned window.
 ControlId windowOf(Control& control, ControlId id) {
     const ControlId root = control.rootWindowOf(id);
@@ -118,13 +102,12 @@ std::intptr_t InputRouter::hostWindowProc(platform::WindowId hwnd, std::uint32_t
         if (!find(self)) return 0;
     }
     if (topLevel) {
-        const ControlId pressed = window_.pressedId_;
+        const ControlId pressed = pressedId_;
         routeToPressed(pressed, hwnd, msg, wParam, lParam);
         if (!find(self)) return 0;
         // The click of a control that keeps the focus away gave the press back to the control
         // under the pointer: that control must not get this release a second time below.
-        if (pressed != 0 && window_.pressedId_ != pressed &&
-            window_.hoverId_ == window_.pressedId_) {
+        if (pressed != 0 && pressedId_ != pressed && hoverId_ == pressedId_) {
             return window_.dispatchMessage(hwnd, self, msg, wParam, lParam);
         }
     }
@@ -133,10 +116,10 @@ std::intptr_t InputRouter::hostWindowProc(platform::WindowId hwnd, std::uint32_t
         return window_.dispatchMessage(hwnd, self, msg, wParam, lParam);
     }
     if (msg == WM_LBUTTONDOWN) {
-        setPressedControl(hwnd, window_.hoverId_);
+        setPressedControl(hwnd, hoverId_);
         if (!find(self)) return 0;
     }
-    const ControlId hover = window_.hoverId_;
+    const ControlId hover = hoverId_;
     if (const ControlRecord* h = find(hover);
         h && !isFocusOrCrossing(msg) && h->hovered && (!holdsCapture(hwnd) || h->captured)) {
         if (send(hover, hwnd, msg, wParam, lParam) == 0) return 0;
@@ -186,20 +169,20 @@ void InputRouter::setHoverControl(platform::WindowId hwnd, ControlId id) {
             send(id, hwnd, WM_MOUSEHOVER);
         }
     }
-    const ControlId previous = window_.hoverId_;
+    const ControlId previous = hoverId_;
     if (previous != id) {
         if (ControlRecord* old = find(previous); old && old->hovered) {
             old->hovered = false;
             send(previous, hwnd, WM_MOUSELEAVE);
         }
     }
-    window_.hoverId_ = id;
+    hoverId_ = id;
 }
 
 void InputRouter::setPressedControl(platform::WindowId hwnd, ControlId id) {
     bool keepingFocus = false;
     if (ControlRecord* rec = find(id)) {
-        if (id == window_.focusReturnId_) window_.focusReturnId_ = 0;
+        if (id == focusReturnId_) focusReturnId_ = 0;
         if (!rec->pressed) {
             rec->pressed = true;
             if (!rec->keepsFocus) send(id, hwnd, WM_SETFOCUS);
@@ -207,12 +190,12 @@ void InputRouter::setPressedControl(platform::WindowId hwnd, ControlId id) {
         rec = find(id);
         if (rec && rec->keepsFocus) {
             // The focus stays where it was, to come back there after the click.
-            const ControlRecord* back = find(window_.focusReturnId_);
-            if (!(back && back->keepsFocus)) window_.focusReturnId_ = window_.pressedId_;
+            const ControlRecord* back = find(focusReturnId_);
+            if (!(back && back->keepsFocus)) focusReturnId_ = pressedId_;
             keepingFocus = true;
         }
     }
-    const ControlId old = window_.pressedId_;
+    const ControlId old = pressedId_;
     if (old != id && !keepingFocus) {
         if (ControlRecord* oldRec = find(old); oldRec && oldRec->pressed) {
             oldRec->pressed = false;
@@ -220,16 +203,16 @@ void InputRouter::setPressedControl(platform::WindowId hwnd, ControlId id) {
                 send(old, hwnd, WM_KILLFOCUS);
             } else {
                 // A focus-keeping control released outside itself: the focus it kept away goes.
-                const ControlId back = window_.focusReturnId_;
+                const ControlId back = focusReturnId_;
                 if (ControlRecord* backRec = find(back); backRec && backRec->pressed) {
                     backRec->pressed = false;
                     send(back, hwnd, WM_KILLFOCUS);
                 }
-                window_.focusReturnId_ = 0;
+                focusReturnId_ = 0;
             }
         }
     }
-    window_.pressedId_ = id;
+    pressedId_ = id;
 }
 
 int InputRouter::routeToPressed(ControlId pressed, platform::WindowId hwnd, std::uint32_t msg,
@@ -258,24 +241,25 @@ int InputRouter::routeToPressed(ControlId pressed, platform::WindowId hwnd, std:
         rec = find(pressed);
         if (rec && rec->keepsFocus) {
             rec->pressed = false;
-            window_.pressedId_ = window_.focusReturnId_;
-            window_.focusReturnId_ = 0;
+            pressedId_ = focusReturnId_;
+            focusReturnId_ = 0;
         }
     }
     return result;
 }
 
-bool InputRouter::isSizing() const {
-    const BorderSizing& state = borderSizing();
-    return state.sizing && state.window != 0 && state.window == window_.id();
-}
-
 void InputRouter::abandonSizing() {
-    BorderSizing& state = borderSizing();
-    if (!isSizing()) return;
+    if (!sizing_.sizing) return;
     FrameworkContext* ctx = window_.context();
     if (ctx && holdsCapture(window_.hwnd())) ctx->windows().releaseCapture();
-    state = {};
+    sizing_ = {};
+}
+
+void InputRouter::captureMouse(platform::WindowId hwnd, ControlId id) {
+    ControlRecord* rec = find(id);
+    if (!rec) return;
+    rec->captured = true;
+    window_.context()->windows().captureMouse(hwnd);
 }
 
 int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
@@ -285,16 +269,14 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
     if (!rec || !ctx) return 0;
     if (window_.isMaximized() || rec->disabled) {
         // No sizing borders: a sizing cursor left from before must not stay.
-        if (window_.sizingCursorActive_) {
-            window_.sizingCursorActive_ = false;
+        if (sizingCursorActive_) {
+            sizingCursorActive_ = false;
             window_.restoreCursor();
             window_.setSizingActive(false);
         }
         return 0;
     }
-    BorderSizing& state = borderSizing();
-    if (state.sizing && state.window != self) return 0;  // another window is being sized
-
+    BorderSizing& state = sizing_;
     if (msg == 0x84 || msg == 0xA0 || msg == 0xA2 || msg == WM_LBUTTONUP) {
         state.pressOutside = false;
     }
@@ -329,7 +311,6 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
         } else if (msg == WM_LBUTTONUP || msg == 0xA2) {
             if (holdsCapture(hwnd)) windows.releaseCapture();
             state.sizing = false;
-            state.window = 0;
             state.edge = 0;
         }
         return state.command;
@@ -341,8 +322,8 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
     if (msg != WM_MOUSEMOVE && !press && msg != WM_SETCURSOR) return 0;
     if (r.empty()) return 0;
 
-    const bool wasActive = window_.sizingCursorActive_;
-    window_.sizingCursorActive_ = false;
+    const bool wasActive = sizingCursorActive_;
+    sizingCursorActive_ = false;
     state.edge = 0;
     state.grabX = state.grabY = 0;
     state.command = 0;
@@ -377,7 +358,7 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
 
     if (cursorKind) {
         window_.showSizingCursor(cursorKind);
-        window_.sizingCursorActive_ = true;
+        sizingCursorActive_ = true;
     } else if (wasActive) {
         window_.restoreCursor();
     }
@@ -407,11 +388,10 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
         }
         windows.captureMouse(hwnd);
         state.sizing = true;
-        state.window = self;
     } else if (press) {
         state.pressOutside = true;
     }
-    window_.setSizingActive(window_.sizingCursorActive_);
+    window_.setSizingActive(sizingCursorActive_);
     return state.command;
 }
 

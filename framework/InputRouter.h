@@ -23,8 +23,11 @@ void clearFocus(Control& control, ControlId id = kSelf);
 // into FXM_CLICK, and passes each message through the chain the window's dispatchMessage runs
 // (class handler, control callback, window callback by bubbling, default handling).
 //
-// It also sizes a window by the borders the framework draws. Only one window sizes at a time, so
-// that state is kept for the whole process.
+// It is the one owner of the window's input state: the hovered, pressed and focus-return
+// controls, who holds the capture, and the sizing by the borders the framework draws. It alone
+// writes the hovered, pressed and captured flags of the control records; controls read them
+// (Control::isHovered, isPressed, hasCapture) and take the capture through it
+// (Control::captureMouse).
 //
 // Every step looks controls up by id again: a handler may unregister any control, the window
 // included, and a control that is gone simply drops out of the routing.
@@ -63,9 +66,31 @@ public:
     // Ends a sizing of this window that is still going on (the window goes away).
     void abandonSizing();
     // Whether this window is being sized by its borders right now.
-    bool isSizing() const;
+    bool isSizing() const { return sizing_.sizing; }
+    // Whether the pointer is over a sizing border, which then shows its sizing cursor.
+    bool sizingCursorActive() const { return sizingCursorActive_; }
+
+    // Marks `id` as holding the capture and captures the mouse for hwnd.
+    void captureMouse(platform::WindowId hwnd, ControlId id);
+
+    // The control under the pointer, the pressed (focused) control and the control the focus
+    // goes back to after the click of a control that keeps the focus away; 0 for none.
+    ControlId hoverControl() const { return hoverId_; }
+    ControlId pressedControl() const { return pressedId_; }
+    ControlId focusReturnControl() const { return focusReturnId_; }
 
 private:
+    // Sizing by the borders. Its capture keeps every other window from starting a sizing of its
+    // own meanwhile.
+    struct BorderSizing {
+        bool sizing = false;
+        int edge = 0;  // 0 none, 1 left, 2 right, 3 top, 4 bottom, 5 TL, 6 BL, 7 TR, 8 BR
+        int command = 0;
+        int grabX = 0;
+        int grabY = 0;
+        bool pressOutside = false;
+    };
+
     ControlRecord* find(ControlId id) const;
     bool holdsCapture(platform::WindowId hwnd) const;
     // Calls the control's event entry; -1 when it is gone.
@@ -73,6 +98,11 @@ private:
              std::intptr_t lParam = 0);
 
     SkinWindow& window_;
+    ControlId hoverId_ = 0;
+    ControlId pressedId_ = 0;
+    ControlId focusReturnId_ = 0;
+    bool sizingCursorActive_ = false;
+    BorderSizing sizing_;
 };
 
 }  // namespace framework

@@ -798,7 +798,7 @@ void SkinWindow::setOwnCursor(platform::CursorId cursor) {
     // the moment: leaving them brings this one back.
     const platform::CursorId previous = classCursor_;
     classCursor_ = cursor;
-    if (!sizingCursorActive_ || currentCursor_ == previous) showCursor(cursor);
+    if (!router_.sizingCursorActive() || currentCursor_ == previous) showCursor(cursor);
 }
 
 int SkinWindow::requestBlur(bool) const {
@@ -938,9 +938,10 @@ int SkinWindow::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
             break;
         case WM_SETCURSOR: {
             const std::intptr_t code = lParam & 0xFFFF;
-            if (code >= kSizingBorderFirst && code <= kSizingBorderLast && !sizingCursorActive_) {
+            if (code >= kSizingBorderFirst && code <= kSizingBorderLast &&
+                !router_.sizingCursorActive()) {
                 lParam = (code << 16) | kHitClient;
-            } else if (sizingCursorActive_) {
+            } else if (router_.sizingCursorActive()) {
                 return 0;
             }
             break;
@@ -948,7 +949,7 @@ int SkinWindow::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
         case WM_SYSCOMMAND:
             if (wParam >= kSizeCommandFirst && wParam <= kSizeCommandLast) {
                 trackSizing(hwnd, msg);
-                if (!sizingCursorActive_ && windows.exists(hwnd)) {
+                if (!router_.sizingCursorActive() && windows.exists(hwnd)) {
                     windows.sendMessage(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
                 }
                 return 1;

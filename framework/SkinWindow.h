@@ -150,7 +150,7 @@ public:
     // stands for one; off by default. Border sizing runs when it or always-track-sizing is on.
     void setSizingFrame(bool on) { sizingFrame_ = on; }
     bool sizingFrame() const { return sizingFrame_; }
-    bool sizingCursorActive() const { return sizingCursorActive_; }
+    bool sizingCursorActive() const { return router_.sizingCursorActive(); }
     // The window's cursor, the first of: a standard cursor 1..14 (0: none), a cursor handle,
     // cursor bytes (a .cur/.ico file or a picture), a cursor file. Nothing usable gives the
     // cursor the window had before the first call.
@@ -197,6 +197,10 @@ public:
     // ---- Routing -------------------------------------------------------------------------------
 
     InputRouter& router() { return router_; }
+    InputRouter* inputRouter() override { return &router_; }
+    ControlId hoverControl() const { return router_.hoverControl(); }
+    ControlId pressedControl() const { return router_.pressedControl(); }
+    ControlId focusReturnControl() const { return router_.focusReturnControl(); }
     int trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
         return router_.trackSizing(hwnd, msg);
     }
@@ -268,7 +272,6 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     int shadowSize_ = 6;
-    bool sizingCursorActive_ = false;
     bool alwaysTrackSizing_ = false;
     bool sizingFrame_ = false;
     Margins maximizeMargins_{-6, -6, 6, 6};
