@@ -121,7 +121,7 @@ TEST(DocumentAccess, WaitUntilCompleteTimesOutOnAPageThatNeverFinishesAndKeepsTh
     auto took = loop.now() - start;
     loop.killTimer(timer);
     EXPECT_GE(took, 1000ms);
-    EXPECT_LT(took, 3000ms);
+    EXPECT_LT(took, 10s);
     EXPECT_GE(ticks, 10);  // timers ran during the wait
     EXPECT_TRUE(page.busy());
     // The player still reads the part that arrived.

@@ -44,7 +44,7 @@ std::unique_ptr<page::PageAutomation> openPage(const std::string& url) {
     auto page = std::make_unique<page::PageAutomation>(SharedBrowser::loop());
     page->attach(&host);
     page->navigate(url);
-    EXPECT_TRUE(page->waitUntilComplete(10000)) << url;
+    EXPECT_TRUE(page->waitUntilComplete(30000)) << url;
     // The ready state reads complete before the navigation to a new page starts on a page that
     // was complete: make sure the address is the new one.
     waitFor(SharedBrowser::loop(), std::chrono::seconds(5), [&] {

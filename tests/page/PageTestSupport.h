@@ -27,7 +27,8 @@ public:
 std::string fixtureUrl(const std::string& name);
 
 // Loads the page into the shared browser and waits until it is complete; a fresh
-// PageAutomation attached to it is returned.
+// PageAutomation attached to it is returned. The station takes up to six seconds to complete on a
+// loaded two-core machine, hence the generous wait.
 std::unique_ptr<page::PageAutomation> openPage(const std::string& url);
 
 // The ids of the renderer processes of the browser with the given process id.

@@ -112,14 +112,14 @@ TEST(StationContract, AnswersEveryQueryOfThePlayerWithItsMeaning) {
 
     auto classes = station.lineClasses();
     ASSERT_GE(classes.size(), 8u);
-    ASSERT_TRUE(station.waitFor(5s, [&] { return station.currentLine() >= 0; }));
+    ASSERT_TRUE(station.waitFor(15s, [&] { return station.currentLine() >= 0; }));
     EXPECT_EQ(std::to_string(station.currentLine()), station.truth("currentLine"));
 }
 
 TEST(StationContract, PauseStopsTheLyricClockAndResumeAndNextGoOn) {
     Station station("songLength=12");
     ASSERT_TRUE(station.page().waitUntilComplete());
-    ASSERT_TRUE(station.waitFor(5s, [&] { return station.currentLine() >= 1; }));
+    ASSERT_TRUE(station.waitFor(15s, [&] { return station.currentLine() >= 1; }));
 
     ASSERT_TRUE(station.page().clickLink("className=play"));
     EXPECT_EQ(station.truth("audioPaused"), "true");
@@ -131,11 +131,11 @@ TEST(StationContract, PauseStopsTheLyricClockAndResumeAndNextGoOn) {
 
     ASSERT_TRUE(station.page().clickLink("className=play stop"));
     EXPECT_EQ(station.truth("audioPaused"), "false");
-    EXPECT_TRUE(station.waitFor(4s, [&] { return station.currentLine() > frozen; }));
+    EXPECT_TRUE(station.waitFor(15s, [&] { return station.currentLine() > frozen; }));
 
     std::string before = station.title();
     ASSERT_TRUE(station.page().clickLink("title=下一首[→]"));
-    EXPECT_TRUE(station.waitFor(2s, [&] { return station.title() != before; }));
+    EXPECT_TRUE(station.waitFor(10s, [&] { return station.title() != before; }));
     EXPECT_EQ(station.title(), station.truth("title"));
 }
 
@@ -143,7 +143,8 @@ TEST(StationContract, SongsEndAndTheNextOneStartsByItself) {
     Station station("songLength=2");
     ASSERT_TRUE(station.page().waitUntilComplete());
     std::vector<std::string> titles{station.title()};
-    ASSERT_TRUE(station.waitFor(8s, [&] {
+    // Two songs of two seconds: about 4.3 s on a quiet machine, 5.6 s seen on a loaded one.
+    ASSERT_TRUE(station.waitFor(30s, [&] {
         std::string now = station.title();
         if (now != titles.back()) titles.push_back(now);
         return titles.size() >= 3;
