@@ -23,6 +23,9 @@ namespace {
 
 constexpr Rect kForm{200, 150, 400, 300};
 constexpr std::uint32_t kBackground = 0xFF336699;
+// Effects and fades last a few hundred milliseconds; a loaded two-core machine can take several
+// times as long to show their end.
+constexpr auto kSettle = 10s;
 
 // Where the server has the window, asked through another connection.
 Rect serverRect(platform::WindowId window) {
@@ -72,9 +75,11 @@ TEST(SkinWindowX11Test, ShowsHoversClicksDragsAndClosesThroughItsEffects) {
     windows->show(form);
     window.playWindowAnimation(13, false);
     ASSERT_TRUE(window.showEffect()->isRunning());
-    ASSERT_TRUE(loop.runFor(3s, [&] { return !window.showEffect()->isPrepared(); }));
-    loop.runFor(150ms);
-    windows->sync();
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return !window.showEffect()->isPrepared(); }));
+    loop.runFor(kSettle, [&] {
+        windows->sync();
+        return screenPixel(kForm.x + 200, kForm.y + 200) == (kBackground & 0xFFFFFF);
+    });
     EXPECT_EQ(serverRect(form), kForm);
     EXPECT_EQ(screenPixel(kForm.x + 200, kForm.y + 200), kBackground & 0xFFFFFF);
     if (!windows->alphaComposited()) {
@@ -91,9 +96,11 @@ TEST(SkinWindowX11Test, ShowsHoversClicksDragsAndClosesThroughItsEffects) {
     xdotool("mousemove " + std::to_string(kForm.x + 210) + " " + std::to_string(kForm.y + 240));
     loop.runFor(150ms);
     xdotool("mouseup 1");
-    loop.runFor(150ms);
-    windows->sync();
     const Rect moved{kForm.x + 60, kForm.y + 40, kForm.width, kForm.height};
+    loop.runFor(kSettle, [&] {
+        windows->sync();
+        return serverRect(form) == moved;
+    });
     EXPECT_EQ(serverRect(form), moved);
     EXPECT_EQ(window.x(), moved.x);
     EXPECT_EQ(window.y(), moved.y);
@@ -105,15 +112,20 @@ TEST(SkinWindowX11Test, ShowsHoversClicksDragsAndClosesThroughItsEffects) {
     const int probeY = closeTop + 2;
     EXPECT_EQ(screenPixel(probeX, probeY), kBackground & 0xFFFFFF);
     xdotool("mousemove " + std::to_string(closeLeft + 16) + " " + std::to_string(closeTop + 11));
-    ASSERT_TRUE(loop.runFor(2s, [&] { return window.closeButton().isHovered(); }));
-    loop.runFor(500ms);  // the cross-fade
-    windows->sync();
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return window.closeButton().isHovered(); }));
+    // The cross-fade.
+    loop.runFor(kSettle, [&] {
+        windows->sync();
+        return screenPixel(probeX, probeY) == (framework::kCloseHoverColor & 0xFFFFFF);
+    });
     EXPECT_EQ(screenPixel(probeX, probeY), framework::kCloseHoverColor & 0xFFFFFF);
 
     xdotool("mousedown 1");
-    ASSERT_TRUE(loop.runFor(2s, [&] { return window.closeButton().state() == 2; }));
-    loop.runFor(500ms);
-    windows->sync();
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return window.closeButton().state() == 2; }));
+    loop.runFor(kSettle, [&] {
+        windows->sync();
+        return screenPixel(probeX, probeY) == (framework::kCloseDownColor & 0xFFFFFF);
+    });
     EXPECT_EQ(screenPixel(probeX, probeY), framework::kCloseDownColor & 0xFFFFFF);
     EXPECT_TRUE(windows->exists(form));
 
@@ -121,9 +133,9 @@ TEST(SkinWindowX11Test, ShowsHoversClicksDragsAndClosesThroughItsEffects) {
     window.playWindowAnimation(14, true);
     const auto released = loop.now();
     xdotool("mouseup 1");
-    ASSERT_TRUE(loop.runFor(2s, [&] { return window.hideEffect()->isRunning(); }));
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return window.hideEffect()->isRunning(); }));
     EXPECT_TRUE(windows->exists(form));
-    ASSERT_TRUE(loop.runFor(5s, [&] { return !windows->exists(form); }));
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return !windows->exists(form); }));
     EXPECT_GE(loop.now() - released, 20 * 25ms) << "twenty frames of 25 ms";
     EXPECT_EQ(window.id(), 0) << "the window's destruction detached it";
     int clicks = 0;
@@ -153,7 +165,7 @@ TEST(SkinWindowX11Test, WindowDestroyedByAnotherClientLeavesOperationsHarmless) 
     XDestroyWindow(other, static_cast<::Window>(form));
     XSync(other, False);
     XCloseDisplay(other);
-    ASSERT_TRUE(loop.runFor(3s, [&] { return !windows->exists(form); }));
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return !windows->exists(form); }));
     EXPECT_EQ(window.id(), 0) << "the destruction detached the window";
 
     window.setBounds(0, 0, 100, 100);
