@@ -81,7 +81,8 @@ Image Image::decode(std::span<const std::uint8_t> bytes) {
     const PictureHeader header = readPictureHeader(bytes);
     // The header's size is checked before a decoder reserves memory for it.
     if (!Bitmap::sizeAllowed(header.width, header.height) ||
-        header.width * header.height > kMaxTotalPixels || header.scans > kMaxJpegScans) {
+        header.width * header.height > kMaxTotalPixels || header.scans > kMaxJpegScans ||
+        header.truncated) {
         return {};
     }
 

@@ -30,6 +30,14 @@ void readPng(std::span<const std::uint8_t> b, PictureHeader& h) {
         h.width = be32(b.data() + 16);
         h.height = be32(b.data() + 20);
     }
+    // Each chunk: a length, a type, the data and a checksum.
+    for (size_t pos = 8; pos + 8 <= b.size();) {
+        const std::uint64_t next = pos + std::uint64_t{12} + be32(b.data() + pos);
+        if (next > b.size()) break;
+        if (std::memcmp(b.data() + pos + 4, "IEND", 4) == 0) return;
+        pos = next;
+    }
+    h.truncated = true;
 }
 
 void readGif(std::span<const std::uint8_t> b, PictureHeader& h) {
@@ -37,6 +45,16 @@ void readGif(std::span<const std::uint8_t> b, PictureHeader& h) {
         h.width = le16(b.data() + 6);
         h.height = le16(b.data() + 8);
     }
+}
+
+// Whether rows of uncompressed BMP pixels, each padded to whole 32-bit words, lie within the
+// bytes from `dataOffset` on.
+bool rowsWithin(std::span<const std::uint8_t> b, std::uint32_t dataOffset, std::int64_t width,
+                std::int64_t height, std::uint32_t depth) {
+    const std::int64_t rowBytes = (std::llabs(width) * depth + 31) / 32 * 4;
+    // Divided rather than multiplied: a bogus height times a bogus width overflows.
+    const std::int64_t available = static_cast<std::int64_t>(b.size()) - dataOffset;
+    return rowBytes == 0 || available / rowBytes >= height;
 }
 
 void readBmp(std::span<const std::uint8_t> b, PictureHeader& h) {
@@ -53,6 +71,7 @@ void readBmp(std::span<const std::uint8_t> b, PictureHeader& h) {
         if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return;
         h.width = le16(b.data() + 18);
         h.height = le16(b.data() + 20);
+        h.truncated = !rowsWithin(b, dataOffset, h.width, h.height, depth);
         return;
     }
     if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 64 && infoSize != 108 &&
@@ -67,6 +86,10 @@ void readBmp(std::span<const std::uint8_t> b, PictureHeader& h) {
     // A negative height means rows stored top-down.
     h.width = static_cast<std::int32_t>(le32(b.data() + 18));
     h.height = std::llabs(static_cast<std::int32_t>(le32(b.data() + 22)));
+    // Run-length coded pixels have no size known in advance; their decoder checks the bytes.
+    const std::uint32_t compression = le32(b.data() + 30);
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    h.truncated = uncompressed && !rowsWithin(b, dataOffset, h.width, h.height, depth);
 }
 
 void readJpeg(std::span<const std::uint8_t> b, PictureHeader& h) {

@@ -17,6 +17,10 @@ struct PictureHeader {
     // JPEG only: how many scans (start-of-scan markers) the bytes hold. A progressive JPEG has
     // about ten; thousands of tiny scans make the decoder redo the picture for each.
     int scans = 0;
+    // The bytes end before the picture does: a PNG whose chunks do not run to its end chunk, or
+    // an uncompressed BMP whose pixel rows go past the last byte. The decoders would fill the
+    // missing part with whatever their buffers held and report success.
+    bool truncated = false;
 };
 
 PictureHeader readPictureHeader(std::span<const std::uint8_t> bytes);

@@ -195,6 +195,13 @@ TEST(ImageTest, BadBytesGiveANullImage) {
     std::vector<std::uint8_t> negativePaletteBmp = bmp;
     negativePaletteBmp[46] = negativePaletteBmp[47] = negativePaletteBmp[48] = 0xFF;
     negativePaletteBmp[49] = 0xFF;
+    // A PNG long enough that cutting it ends inside its pixel data.
+    Bitmap noise(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) noise.setPixel(x, y, 0xFF000000 | (x * 7919 + y * 104729));
+    }
+    const std::vector<std::uint8_t> noisePng =
+        Image::fromBitmap(std::move(noise)).encode(ImageFormat::Png);
     // A GIF whose only frame claims 65535 x 65535 pixels on an 8 x 6 screen.
     std::vector<std::uint8_t> hugeFrameGif = gif;
     hugeFrameGif[0x33] = hugeFrameGif[0x34] = hugeFrameGif[0x35] = hugeFrameGif[0x36] = 0xFF;
@@ -209,6 +216,8 @@ TEST(ImageTest, BadBytesGiveANullImage) {
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
         {"png signature only", head(png, 8)},
         {"png cut in half", head(png, png.size() / 2)},
+        {"png cut inside its pixel data", head(noisePng, noisePng.size() * 2 / 3)},
+        {"png without its end chunk", head(png, png.size() - 12)},
         {"png too large", hugePng},
         {"png area too large", wideAndTallPng},
         {"gif frames too large together", manyPixelsGif},
@@ -218,6 +227,7 @@ TEST(ImageTest, BadBytesGiveANullImage) {
         {"jpeg cut in half", head(jpeg, jpeg.size() / 2)},
         {"jpeg with too many scans", manyScansJpeg},
         {"bmp cut in half", head(bmp, bmp.size() / 2)},
+        {"bmp without its last row", head(bmp, bmp.size() - 16)},
         {"bmp zero width", zeroWidthBmp},
         {"bmp too tall", tallBmp},
         {"bmp info size bogus", bogusInfoSizeBmp},
