@@ -40,6 +40,14 @@ void Bitmap::markDirty() {
     if (surface_) cairo_surface_mark_dirty(surface_.get());
 }
 
+void Bitmap::flush() {
+    if (surface_) cairo_surface_flush(surface_.get());
+}
+
+CairoContext Bitmap::newGraphics() {
+    return CairoContext(surface_ ? cairo_create(surface_.get()) : nullptr);
+}
+
 std::uint32_t Bitmap::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width() || y >= height()) return 0;
     return row(y)[x];

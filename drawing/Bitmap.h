@@ -49,6 +49,10 @@ public:
         return reinterpret_cast<const std::uint32_t*>(data() + y * stride());
     }
     void markDirty();
+    // Finishes what graphics drew into the bitmap, so that data() shows it.
+    void flush();
+    // A new graphics that draws into the bitmap; null for an empty bitmap.
+    CairoContext newGraphics();
 
     // Premultiplied ARGB at (x, y); 0 outside the bitmap.
     std::uint32_t pixel(int x, int y) const;

@@ -26,6 +26,10 @@ using CairoContext = Handle<cairo_t, cairo_destroy>;
 using CairoSurface = Handle<cairo_surface_t, cairo_surface_destroy>;
 using CairoRegion = Handle<cairo_region_t, cairo_region_destroy>;
 using CairoPattern = Handle<cairo_pattern_t, cairo_pattern_destroy>;
+// Another owner of a graphics that someone else owns: it stays alive while this handle does.
+inline CairoContext shareGraphics(cairo_t* cr) {
+    return CairoContext(cr ? cairo_reference(cr) : nullptr);
+}
 using CairoFontOptions = Handle<cairo_font_options_t, cairo_font_options_destroy>;
 using PangoFontDescriptionHandle = Handle<PangoFontDescription, pango_font_description_free>;
 using PangoAttrListHandle = Handle<PangoAttrList, pango_attr_list_unref>;

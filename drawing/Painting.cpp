@@ -6,6 +6,7 @@
 
 #include "drawing/Blend.h"
 #include "drawing/Handles.h"
+#include "drawing/StateSaver.h"
 
 namespace drawing {
 
@@ -161,41 +162,46 @@ void drawBitmap(cairo_t* cr, const Bitmap& bitmap, float x, float y, std::uint8_
 void fillLinearGradient(cairo_t* cr, RectF rect, std::uint32_t from, std::uint32_t to,
                         GradientMode mode) {
     if (!cr || rect.isEmpty()) return;
-    double x0 = rect.x, y0 = rect.y, x1 = rect.x, y1 = rect.y;
-    switch (mode) {
-        case GradientMode::Horizontal:
-            x1 += rect.width;
-            break;
-        case GradientMode::Vertical:
-            y1 += rect.height;
-            break;
-        case GradientMode::ForwardDiagonal:
-            x1 += rect.width;
-            y1 += rect.height;
-            break;
-        case GradientMode::BackwardDiagonal:
-            x0 += rect.width;
-            y1 += rect.height;
-            break;
-    }
-    CairoPattern gradient(cairo_pattern_create_linear(x0, y0, x1, y1));
+    // Ends on the unit square, by mode.
+    static constexpr double kEnds[4][4] = {
+        {0, 0, 1, 0},  // left to right
+        {0, 0, 0, 1},  // top to bottom
+        {0, 0, 1, 1},  // top-left to bottom-right
+        {1, 0, 0, 1},  // top-right to bottom-left
+    };
+    const double* e = kEnds[static_cast<int>(mode) & 3];
+    CairoPattern gradient(cairo_pattern_create_linear(e[0], e[1], e[2], e[3]));
     cairo_pattern_add_color_stop_rgba(gradient.get(), 0, channel(from, 16), channel(from, 8),
                                       channel(from, 0), channel(from, 24));
     cairo_pattern_add_color_stop_rgba(gradient.get(), 1, channel(to, 16), channel(to, 8),
                                       channel(to, 0), channel(to, 24));
-    cairo_save(cr);
-    cairo_new_path(cr);
+    cairo_matrix_t toUnit;
+    cairo_matrix_init_scale(&toUnit, 1.0 / rect.width, 1.0 / rect.height);
+    cairo_matrix_translate(&toUnit, -rect.x, -rect.y);
+    cairo_pattern_set_matrix(gradient.get(), &toUnit);
+    StateSaver saved(cr);
     cairo_set_source(cr, gradient.get());
     cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
     cairo_fill(cr);
-    cairo_restore(cr);
 }
 
-void addRoundedRectangle(cairo_t* cr, RectF rect, float radius) {
-    if (!cr || rect.isEmpty()) return;
-    const double r = std::clamp<double>(radius, 0, std::min(rect.width, rect.height) / 2.0);
+void addRoundedRectangle(cairo_t* cr, RectF rect, float radius, RadiusLimit limit) {
+    if (!cr) return;
+    double r = 0;
+    if (limit == RadiusLimit::HalfShorterSide) {
+        if (rect.isEmpty()) return;
+        r = std::clamp<double>(radius, 0, std::min(rect.width, rect.height) / 2.0);
+    } else {
+        r = std::fabs(radius);
+        if (r <= 1e-7) {
+            cairo_new_sub_path(cr);
+            cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+            return;
+        }
+    }
     const double left = rect.x, top = rect.y;
-    const double right = rect.x + rect.width, bottom = rect.y + rect.height;
+    const double right = static_cast<double>(rect.x) + rect.width;
+    const double bottom = static_cast<double>(rect.y) + rect.height;
     constexpr double pi = std::numbers::pi;
     cairo_new_sub_path(cr);
     cairo_arc(cr, left + r, top + r, r, pi, 1.5 * pi);
@@ -203,6 +209,102 @@ void addRoundedRectangle(cairo_t* cr, RectF rect, float radius) {
     cairo_arc(cr, right - r, bottom - r, r, 0, 0.5 * pi);
     cairo_arc(cr, left + r, bottom - r, r, 0.5 * pi, pi);
     cairo_close_path(cr);
+}
+
+void strokeRoundedRect(cairo_t* cr, RectF rect, float radius, RadiusLimit limit, float lineWidth,
+                       std::uint32_t argb) {
+    if (!cr) return;
+    StateSaver saved(cr);
+    addRoundedRectangle(cr, rect, radius, limit);
+    cairo_set_line_width(cr, lineWidth);
+    setSourceArgb(cr, argb);
+    cairo_stroke(cr);
+}
+
+void strokeRect(cairo_t* cr, RectF rect, float lineWidth, std::uint32_t argb) {
+    if (!cr) return;
+    StateSaver saved(cr);
+    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    cairo_set_line_width(cr, lineWidth);
+    setSourceArgb(cr, argb);
+    cairo_stroke(cr);
+}
+
+void strokeLines(cairo_t* cr, std::span<const LineF> lines, float lineWidth, std::uint32_t argb,
+                 LineCap cap) {
+    if (!cr || lines.empty()) return;
+    StateSaver saved(cr);
+    setSourceArgb(cr, argb);
+    cairo_set_line_width(cr, lineWidth);
+    cairo_set_line_cap(cr, cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    for (const LineF& line : lines) {
+        cairo_move_to(cr, line.x0, line.y0);
+        cairo_line_to(cr, line.x1, line.y1);
+    }
+    cairo_stroke(cr);
+}
+
+void fillFrame(cairo_t* cr, RectF outer, RectF inner, std::uint32_t argb) {
+    if (!cr) return;
+    StateSaver saved(cr);
+    cairo_rectangle(cr, outer.x, outer.y, outer.width, outer.height);
+    cairo_rectangle(cr, inner.x, inner.y, inner.width, inner.height);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    setSourceArgb(cr, argb);
+    cairo_fill(cr);
+}
+
+void clearRect(cairo_t* cr, RectF rect) {
+    if (!cr || rect.isEmpty()) return;
+    StateSaver saved(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    cairo_fill(cr);
+}
+
+void clearClip(cairo_t* cr) {
+    if (!cr) return;
+    StateSaver saved(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+}
+
+void clipToRegion(cairo_t* cr, const Region& region) {
+    if (!cr) return;
+    cairo_new_path(cr);
+    for (int i = 0, n = region.rectCount(); i < n; ++i) {
+        const RectI r = region.rect(i);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_clip(cr);
+}
+
+void clipToRoundedRing(cairo_t* cr, RectF outer, RectF inner, float radius, RadiusLimit limit) {
+    if (!cr) return;
+    cairo_new_path(cr);
+    addRoundedRectangle(cr, outer, radius, limit);
+    addRoundedRectangle(cr, inner, radius, limit);
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, rule);
+}
+
+void setAntialias(cairo_t* cr, bool on) {
+    if (cr) cairo_set_antialias(cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void drawInLayer(cairo_t* cr, const std::function<void()>& draw) {
+    if (!cr) return;
+    StateSaver saved(cr);
+    cairo_push_group(cr);
+    draw();
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+}
+
+bool graphicsFailed(cairo_t* cr) {
+    return !cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace drawing

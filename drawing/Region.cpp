@@ -48,6 +48,10 @@ void Region::intersect(const Region& other) {
     cairo_region_intersect(region_.get(), other.native());
 }
 
+void Region::subtract(const Region& other) {
+    cairo_region_subtract(region_.get(), other.native());
+}
+
 void Region::translate(int dx, int dy) {
     cairo_region_translate(region_.get(), dx, dy);
 }
@@ -64,6 +68,28 @@ RectI Region::extents() const {
 
 bool Region::contains(int x, int y) const {
     return cairo_region_contains_point(region_.get(), x, y);
+}
+
+Region::Overlap Region::overlap(RectI rect) const {
+    const cairo_rectangle_int_t r = toCairo(rect);
+    switch (cairo_region_contains_rectangle(region_.get(), &r)) {
+        case CAIRO_REGION_OVERLAP_IN:
+            return Overlap::In;
+        case CAIRO_REGION_OVERLAP_PART:
+            return Overlap::Part;
+        default:
+            return Overlap::Out;
+    }
+}
+
+int Region::rectCount() const {
+    return cairo_region_num_rectangles(region_.get());
+}
+
+RectI Region::rect(int index) const {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region_.get(), index, &r);
+    return {r.x, r.y, r.width, r.height};
 }
 
 }  // namespace drawing
