@@ -27,17 +27,10 @@ void drawGlyph(cairo_t* cr, Glyph glyph, int width, int height) {
     const float cy = static_cast<float>(height / 2);
     switch (glyph) {
         case Glyph::Cross: {
-            cairo_save(cr);
-            drawing::setSourceArgb(cr, kCaptionGlyphColor);
-            cairo_set_line_width(cr, 1.5);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            const double arm = 4.5;
-            cairo_move_to(cr, cx - arm, cy - arm);
-            cairo_line_to(cr, cx + arm, cy + arm);
-            cairo_move_to(cr, cx + arm, cy - arm);
-            cairo_line_to(cr, cx - arm, cy + arm);
-            cairo_stroke(cr);
-            cairo_restore(cr);
+            const float arm = 4.5f;
+            const drawing::LineF strokes[] = {{cx - arm, cy - arm, cx + arm, cy + arm},
+                                              {cx + arm, cy - arm, cx - arm, cy + arm}};
+            drawing::strokeLines(cr, strokes, 1.5f, kCaptionGlyphColor, drawing::LineCap::Round);
             return;
         }
         case Glyph::Window:
@@ -47,11 +40,7 @@ void drawGlyph(cairo_t* cr, Glyph glyph, int width, int height) {
             // The window behind shows only above and right of the one in front.
             const float fx = cx - 6, fy = cy - 3;
             windowOutline(cr, fx + 3, fy - 3, 9, 8);
-            cairo_save(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_rectangle(cr, fx, fy, 9, 8);
-            cairo_fill(cr);
-            cairo_restore(cr);
+            drawing::clearRect(cr, {fx, fy, 9, 8});
             windowOutline(cr, fx, fy, 9, 8);
             return;
         }
@@ -83,7 +72,7 @@ drawing::Bitmap drawCaptionImage(CaptionImage which) {
     const Look look = lookOf(which);
     drawing::Bitmap picture(look.width, kCaptionButtonHeight);
     if (picture.isEmpty()) return picture;
-    drawing::CairoContext cr(cairo_create(picture.surface()));
+    drawing::CairoContext cr = picture.newGraphics();
     if (look.background) {
         drawing::fillRect(
             cr.get(),
@@ -92,12 +81,10 @@ drawing::Bitmap drawCaptionImage(CaptionImage which) {
     }
     // The glyph is drawn on a layer of its own: the restore glyph clears part of itself, which
     // must not punch a hole into the background.
-    cairo_push_group(cr.get());
-    drawGlyph(cr.get(), look.glyph, look.width, kCaptionButtonHeight);
-    cairo_pop_group_to_source(cr.get());
-    cairo_paint(cr.get());
+    drawing::drawInLayer(
+        cr.get(), [&] { drawGlyph(cr.get(), look.glyph, look.width, kCaptionButtonHeight); });
     cr.reset();
-    cairo_surface_flush(picture.surface());
+    picture.flush();
     return picture;
 }
 

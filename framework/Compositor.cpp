@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawing/Painting.h"
+#include "drawing/StateSaver.h"
 #include "framework/Control.h"
 #include "framework/FrameworkContext.h"
 #include "framework/PixelCopy.h"
@@ -14,17 +16,6 @@ namespace {
 // The tree cannot hold cycles (addChild refuses them); the limit only keeps a damaged tree from
 // exhausting the stack.
 constexpr int kMaxDepth = 256;
-
-void clipTo(cairo_t* cr, const drawing::Region& region) {
-    cairo_new_path(cr);
-    const int n = cairo_region_num_rectangles(region.native());
-    for (int i = 0; i < n; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(region.native(), i, &r);
-        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    }
-    cairo_clip(cr);
-}
 
 drawing::RectI clientRect(const ControlRecord& rec) {
     const Padding& p = rec.padding;
@@ -93,39 +84,34 @@ void Compositor::repaintContent(ControlRecord& rec) {
     // The paint keeps the clip of the dirty area: pixels outside it stay as they were instead of
     // being drawn over a second time.
     const bool wasBlank = rec.content.blank;
-    cairo_reference(cr);  // the paint may remake the buffer
-    cairo_save(cr);
-    if (dirty) {
-        clipTo(cr, *dirty);
-        if (!wasBlank) {
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        }
-    } else if (!wasBlank) {
-        rec.content.bitmap.clear();
-    }
-    cairo_new_path(cr);
-    rec.content.paintRan = false;
-    rec.content.paintDrewNothing = false;
+    const drawing::CairoContext held =
+        drawing::shareGraphics(cr);  // the paint may remake the buffer
     const ControlId id = rec.id;
-    EventEntry entry = rec.eventEntry;
-    if (entry) entry(0, id, FXM_PAINT, 0, 0);
-    cairo_restore(cr);
-    cairo_new_path(cr);
-    const bool broken = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
+    {
+        drawing::StateSaver saved(cr);
+        if (dirty) {
+            drawing::clipToRegion(cr, *dirty);
+            if (!wasBlank) drawing::clearClip(cr);
+        } else if (!wasBlank) {
+            rec.content.bitmap.clear();
+        }
+        rec.content.paintRan = false;
+        rec.content.paintDrewNothing = false;
+        EventEntry entry = rec.eventEntry;
+        if (entry) entry(0, id, FXM_PAINT, 0, 0);
+    }
+    const bool broken = drawing::graphicsFailed(cr);
 
     ControlRecord* now = context_.registry().find(id);
     if (!now || now->content.graphics.get() != cr) return;
     // A paint that put its graphics into an error state would leave the control blank for good.
-    if (broken) now->content.graphics.reset(cairo_create(now->content.bitmap.surface()));
+    if (broken) now->content.graphics = now->content.bitmap.newGraphics();
     // Only the base paint is known to draw nothing. A callback of the control may have drawn
     // (and may have stopped the paint), so the content then counts as drawn.
     const bool drewNothing =
         now->content.paintRan && now->content.paintDrewNothing && !now->userCallback;
     now->content.blank = (dirty ? wasBlank : true) && drewNothing;
-    cairo_surface_flush(now->content.bitmap.surface());
+    now->content.bitmap.flush();
     now->content.handleValid = true;
 }
 
@@ -141,7 +127,7 @@ void Compositor::drawContent(ControlRecord& rec, const drawing::Region& area) {
     inside.intersect(client);
     copyPixels(rec.composed, rec.content.bitmap, inside, rec.alpha);
     drawing::Region ring = area.copy();
-    cairo_region_subtract(ring.native(), inside.native());
+    ring.subtract(inside);
     copyPixels(rec.composed, rec.content.bitmap, ring, 255);
 }
 
@@ -161,7 +147,7 @@ void Compositor::clearComposed(ControlRecord& rec, const drawing::Region* area) 
     if (!area) {
         rec.coverage.emplace();
     } else if (rec.coverage) {
-        cairo_region_subtract(rec.coverage->native(), area->native());
+        rec.coverage->subtract(*area);
     }
 }
 
@@ -252,13 +238,11 @@ void Compositor::compose(ControlId id) {
         if (!canDraw || !c->visible || c->alpha == 0 || !c->shown) continue;
         const int alpha = std::clamp(c->effectiveAlpha(), 0, 255);
         if (alpha == 0 || (c->coverage && c->coverage->isEmpty())) continue;
-        const cairo_rectangle_int_t place{pad.left + c->x, pad.top + c->y, c->width + 1,
-                                          c->height + 1};
-        const cairo_region_overlap_t overlap =
-            cairo_region_contains_rectangle(clip.native(), &place);
-        if (overlap == CAIRO_REGION_OVERLAP_OUT) continue;
+        const drawing::RectI place{pad.left + c->x, pad.top + c->y, c->width + 1, c->height + 1};
+        const drawing::Region::Overlap overlap = clip.overlap(place);
+        if (overlap == drawing::Region::Overlap::Out) continue;
         // What to blend: the child's covered part, inside the clip.
-        if (!c->coverage && overlap == CAIRO_REGION_OVERLAP_IN) {
+        if (!c->coverage && overlap == drawing::Region::Overlap::In) {
             blendPixels(rec.composed, c->composedPicture(), place.x, place.y, alpha, nullptr);
             if (rec.coverage) rec.coverage->unite({place.x, place.y, place.width, place.height});
             continue;

@@ -961,7 +961,7 @@ void Control::createContentBuffer(ControlId id) {
     if (!buffersAllowed(rec->width, rec->height)) return;
     drawing::Bitmap bitmap(rec->width + 1, rec->height + 1);
     if (bitmap.isEmpty()) return;
-    rec->content.graphics.reset(cairo_create(bitmap.surface()));
+    rec->content.graphics = bitmap.newGraphics();
     rec->content.width = bitmap.width();
     rec->content.height = bitmap.height();
     rec->content.bitmap = std::move(bitmap);
@@ -992,7 +992,7 @@ cairo_surface_t* Control::contentBitmapHandle(ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec || rec->content.bitmap.isEmpty()) return nullptr;
     if (!rec->content.handleValid) {
-        cairo_surface_flush(rec->content.bitmap.surface());
+        rec->content.bitmap.flush();
         rec->content.handleValid = true;
     }
     return rec->content.bitmap.surface();

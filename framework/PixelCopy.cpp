@@ -14,14 +14,12 @@ void forEachRow(drawing::Bitmap& dst, const drawing::Region& region, RowFn&& fn)
     if (dst.isEmpty()) return;
     const int width = dst.width();
     const int height = dst.height();
-    cairo_region_t* native = region.native();
-    const int n = cairo_region_num_rectangles(native);
+    const int n = region.rectCount();
     if (n == 0) return;
     std::uint8_t* base = dst.data();  // flushes pending Cairo drawing
     const int stride = dst.stride();
     for (int i = 0; i < n; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(native, i, &r);
+        const drawing::RectI r = region.rect(i);
         const int x0 = std::max(r.x, 0);
         const int y0 = std::max(r.y, 0);
         const int x1 = std::min(r.x + r.width, width);
@@ -109,10 +107,8 @@ void blendPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, int dx, int d
     if (!region) {
         blendRect(px0, py0, px1, py1);
     } else {
-        const int n = cairo_region_num_rectangles(region->native());
-        for (int i = 0; i < n; ++i) {
-            cairo_rectangle_int_t r;
-            cairo_region_get_rectangle(region->native(), i, &r);
+        for (int i = 0, n = region->rectCount(); i < n; ++i) {
+            const drawing::RectI r = region->rect(i);
             blendRect(r.x, r.y, r.x + r.width, r.y + r.height);
         }
     }

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "drawing/Painting.h"
+#include "drawing/StateSaver.h"
 #include "framework/CaptionImages.h"
 #include "framework/ControlRecord.h"
 #include "framework/CursorFile.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GradientFill.h"
 #include "framework/ImageDrawing.h"
-#include "framework/RoundedFrame.h"
 #include "framework/WindowCursor.h"
 #include "platform/Messages.h"
 
@@ -476,42 +476,34 @@ void SkinWindow::setShadowSize(int size) {
 }
 
 void SkinWindow::paintShadow(cairo_t* cr, int width, int height, const Padding& pad) {
+    using drawing::RadiusLimit;
     const float inset = borderLine_ ? 0.0f : 1.0f;
     const float x = inset, y = inset;
     const float w = static_cast<float>(width) - 2 * inset;
     const float h = static_cast<float>(height) - 2 * inset;
     constexpr float kRadius = 1;
-    cairo_save(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    // Only the ring between the outer rounded rectangle and the one 5 pixels inside it.
-    cairo_new_path(cr);
-    addRoundedFramePath(cr, x, y, w, h, kRadius);
-    addRoundedFramePath(cr, x + 5, y + 5, w - 10, h - 10, kRadius);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(cr);
-    struct Pen {
-        double width;
-        int alpha;
-    };
-    static constexpr Pen kPens[] = {{10, 5}, {8, 7}, {6, 15}, {4, 20}, {2, 35}};
-    const float shrink = kRadius >= 4 ? 12.0f : 11.0f;
-    for (const Pen& pen : kPens) {
-        cairo_new_path(cr);
-        addRoundedFramePath(cr, x + 5, y + 5, w - shrink, h - 10, kRadius);
-        cairo_set_line_width(cr, pen.width);
-        cairo_set_source_rgba(cr, 0, 0, 0, pen.alpha / 255.0);
-        cairo_stroke(cr);
+    {
+        drawing::StateSaver saved(cr);
+        drawing::setAntialias(cr, true);
+        // Only the ring between the outer rounded rectangle and the one 5 pixels inside it.
+        drawing::clipToRoundedRing(cr, {x, y, w, h}, {x + 5, y + 5, w - 10, h - 10}, kRadius,
+                                   RadiusLimit::None);
+        struct Pen {
+            float width;
+            std::uint32_t alpha;
+        };
+        static constexpr Pen kPens[] = {{10, 5}, {8, 7}, {6, 15}, {4, 20}, {2, 35}};
+        const float shrink = kRadius >= 4 ? 12.0f : 11.0f;
+        for (const Pen& pen : kPens) {
+            drawing::strokeRoundedRect(cr, {x + 5, y + 5, w - shrink, h - 10}, kRadius,
+                                       RadiusLimit::None, pen.width, pen.alpha << 24);
+        }
     }
-    cairo_restore(cr);
-
     const int b = borderLine_ ? 0 : 1;
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, pad.left - 1 + b, pad.top - 1 + b, 1, 1);
-    cairo_rectangle(cr, width - pad.right - b, pad.top - 1 + b, 1, 1);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    drawing::clearRect(
+        cr, {static_cast<float>(pad.left - 1 + b), static_cast<float>(pad.top - 1 + b), 1, 1});
+    drawing::clearRect(
+        cr, {static_cast<float>(width - pad.right - b), static_cast<float>(pad.top - 1 + b), 1, 1});
 }
 
 void SkinWindow::paint() {
@@ -524,34 +516,28 @@ void SkinWindow::paint() {
     const drawing::RectF client{static_cast<float>(pad.left), static_cast<float>(pad.top),
                                 static_cast<float>(w - 2 * pad.right),
                                 static_cast<float>(h - 2 * pad.bottom)};
-    cairo_save(cr);
+    drawing::StateSaver saved(cr);
     if (frame_) {
         if (!composited()) {
             // Nothing would blend the shadow with what is behind the window: the ring is painted
             // opaque instead, in the window's own colour, so it reads as a plain frame.
-            cairo_new_path(cr);
-            cairo_rectangle(cr, 0, 0, w, h);
-            cairo_rectangle(cr, client.x, client.y, client.width, client.height);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-            drawing::setSourceArgb(cr, backgroundColor_ | 0xFF000000u);
-            cairo_fill(cr);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            drawing::fillFrame(cr, {0, 0, static_cast<float>(w), static_cast<float>(h)}, client,
+                               backgroundColor_ | 0xFF000000u);
         } else if (shadow_) {
             paintShadow(cr, w, h, pad);
         }
         if (borderLine_) {
-            cairo_save(cr);
-            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-            cairo_new_path(cr);
-            cairo_rectangle(cr, pad.left - 1 + 0.5, pad.top - 1 + 0.5, w - 2 * pad.right + 1,
-                            h - 2 * pad.bottom + 1);
-            cairo_set_line_width(cr, 1);
-            cairo_set_source_rgba(cr, 0, 0, 0, 150 / 255.0);
-            cairo_stroke(cr);
-            cairo_restore(cr);
+            drawing::StateSaver crisp(cr);
+            drawing::setAntialias(cr, false);
+            drawing::strokeRect(
+                cr,
+                {static_cast<float>(pad.left - 1 + 0.5), static_cast<float>(pad.top - 1 + 0.5),
+                 static_cast<float>(w - 2 * pad.right + 1),
+                 static_cast<float>(h - 2 * pad.bottom + 1)},
+                1, 150u << 24);
         }
     }
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    drawing::setAntialias(cr, false);
     if (!backgroundImage_) {
         if (gradientMode_ == -1) {
             drawing::fillRect(cr, client, backgroundColor_);
@@ -562,7 +548,6 @@ void SkinWindow::paint() {
     } else if (!backgroundImage_->isNull()) {
         drawImage(cr, *backgroundImage_, client, backgroundMode_);
     }
-    cairo_restore(cr);
 }
 
 // ---- The system window --------------------------------------------------------------------------

@@ -4,9 +4,9 @@
 
 #include "drawing/Bitmap.h"
 #include "drawing/Handles.h"
+#include "drawing/Painting.h"
 #include "framework/GradientFill.h"
 #include "framework/ImageDrawing.h"
-#include "framework/RoundedFrame.h"
 
 using namespace framework;
 
@@ -203,7 +203,8 @@ TEST(PaintHelpers, RoundedFramePath) {
     } cases[] = {{0, true}, {1e-8f, true}, {5, false}, {-5, false}};
     for (const Case& c : cases) {
         Canvas canvas(20, 20);
-        addRoundedFramePath(canvas.cr.get(), 0, 0, 20, 20, c.radius);
+        drawing::addRoundedRectangle(canvas.cr.get(), {0, 0, 20, 20}, c.radius,
+                                     drawing::RadiusLimit::None);
         cairo_set_source_rgba(canvas.cr.get(), 1, 1, 1, 1);
         cairo_fill(canvas.cr.get());
         EXPECT_EQ(canvas.at(0, 0) != 0, c.cornerFilled) << c.radius;
