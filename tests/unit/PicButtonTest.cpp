@@ -20,17 +20,6 @@ constexpr std::uint32_t kHover = 0xFF00FF00;
 constexpr std::uint32_t kPressed = 0xFF0000FF;
 constexpr std::uint32_t kDisabled = 0xFF808080;
 
-class RecordingTip : public framework::TipService {
-public:
-    void attachTip(platform::WindowId, const std::string& text, platform::Rect area, int) override {
-        texts.push_back(text);
-        this->area = area;
-    }
-    void closeTip() override {}
-    std::vector<std::string> texts;
-    platform::Rect area;
-};
-
 class PicButtonTest : public SkinWindowFixture {
 protected:
     void SetUp() override {

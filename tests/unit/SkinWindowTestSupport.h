@@ -12,6 +12,7 @@
 #include "framework/ControlRecord.h"
 #include "framework/FrameworkContext.h"
 #include "framework/SkinWindow.h"
+#include "framework/TipService.h"
 #include "platform/offscreen/OffscreenWindowSystem.h"
 
 namespace skintest {
@@ -48,6 +49,18 @@ public:
     std::vector<std::uint32_t> seen;
     int handleResult = 1;
     bool grabs = false;
+};
+
+// A tip service that remembers the texts it was given and the last area.
+class RecordingTip : public framework::TipService {
+public:
+    void attachTip(platform::WindowId, const std::string& text, platform::Rect area, int) override {
+        texts.push_back(text);
+        this->area = area;
+    }
+    void closeTip() override {}
+    std::vector<std::string> texts;
+    platform::Rect area;
 };
 
 // The form of the player: a 600 x 400 window at (100, 100), shown, with a skinned window attached.
