@@ -29,6 +29,8 @@ public:
     ~ButtonBase() override;
 
     int state() const { return state_; }
+    // Hover or pressed: the pointer is over the button, or its press is still going on.
+    bool isHighlighted() const { return state_ != kNormal; }
 
     // The rules above for the input control's messages. Always 1: the message goes on to the
     // callbacks.
