@@ -1,0 +1,46 @@
+#include "controls/AppButton.h"
+
+#include "drawing/ColorMatrix.h"
+
+namespace controls {
+
+framework::ControlId AppButton::create(framework::ControlId parent, int x, int y, int width,
+                                       int height, const drawing::Image* image,
+                                       const std::string& tipText) {
+    const framework::ControlId id = createControl(x, y, width, height, kKind);
+    if (!id) return 0;
+    if (parent) addChild(id, parent);
+    setHandCursor(true);
+    setKeepsHoverWhileCaptured(true);
+    image_ = image;
+    setTipText(tipText);
+    invalidate();
+    return id;
+}
+
+void AppButton::setImage(const drawing::Image* image) {
+    if (image == image_) return;
+    image_ = image;
+    invalidate();
+}
+
+void AppButton::destroy() {
+    unregister();
+    image_ = nullptr;
+    resetState();
+}
+
+void AppButton::onStateChanged(int previous, Cause) {
+    // Pressing or releasing inside keeps the darkening; only entering and leaving change it.
+    if ((previous != kNormal) != isHighlighted()) invalidate();
+}
+
+void AppButton::paint() {
+    cairo_t* cr = graphics();
+    if (!image_ || image_->isNull() || !cr) return;
+    const drawing::RectF area{0, 0, static_cast<float>(width()), static_cast<float>(height())};
+    drawing::drawBitmap(cr, image_->bitmap(), area, area,
+                        drawing::ColorMatrix::brightness(isHighlighted() ? kHoverBrightness : 0));
+}
+
+}  // namespace controls
