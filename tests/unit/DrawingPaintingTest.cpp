@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -60,6 +61,8 @@ TEST(DrawingPaintingTest, DirectBlendMatchesCairoExactly) {
             for (int x = 0; x < 37; ++x) {
                 b->row(y)[x] = premultiply(random());
             }
+            // Transparent runs, which the kernels skip, in the body and in the tail.
+            if (b == &source && y % 3 == 0) std::fill(b->row(y) + y, b->row(y) + 37, 0u);
         }
         b->markDirty();
     }
