@@ -20,6 +20,8 @@ extern const char kFontAliasesXml[];
 
 namespace {
 
+constexpr std::size_t kRememberedFamilies = 64;
+
 const FcChar8* fc(std::string_view s, std::string& storage) {
     storage.assign(s);
     return reinterpret_cast<const FcChar8*>(storage.c_str());
@@ -78,6 +80,15 @@ bool FontSystem::isInstalled(std::string_view family) const {
 }
 
 std::optional<std::string> FontSystem::resolveFamily(std::string_view family) const {
+    if (auto it = resolved_.find(family); it != resolved_.end()) return it->second;
+    std::optional<std::string> resolved = lookUpFamily(family);
+    // A handful of families are ever asked for; a caller inventing names must not grow this.
+    if (resolved_.size() >= kRememberedFamilies) resolved_.clear();
+    resolved_.emplace(std::string(family), resolved);
+    return resolved;
+}
+
+std::optional<std::string> FontSystem::lookUpFamily(std::string_view family) const {
     if (family.empty()) return std::nullopt;
     if (isInstalled(family)) return std::string(family);
     std::string storage;
@@ -150,6 +161,7 @@ std::optional<std::string> FontSystem::addFontBytes(std::span<const std::uint8_t
 }
 
 void FontSystem::fontsChanged() {
+    resolved_.clear();
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap_.get()));
     pango_context_changed(context_.get());
     pango_context_changed(fixedContext_.get());

@@ -5,6 +5,8 @@
 #include "drawing/Handles.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,7 +32,8 @@ public:
     // The installed family that a request for `family` resolves to: the family itself when it is
     // installed, else a family that the player's aliases (or another rule that puts a family in
     // front of it) map it to. Nothing for an empty or unknown name: Pango would quietly substitute
-    // some other font, which is not what a caller asking for a missing family expects.
+    // some other font, which is not what a caller asking for a missing family expects. Answers
+    // are remembered until fonts are added: asking fontconfig costs more than drawing a label.
     std::optional<std::string> resolveFamily(std::string_view family) const;
     bool isInstalled(std::string_view family) const;
 
@@ -46,11 +49,14 @@ private:
     FontSystem();
     ~FontSystem() = delete;  // lives until the process ends, like the font caches below it
 
+    // resolveFamily without remembering.
+    std::optional<std::string> lookUpFamily(std::string_view family) const;
     void fontsChanged();
 
     GObjectHandle<PangoFontMap> fontMap_;
     GObjectHandle<PangoContext> context_;
     GObjectHandle<PangoContext> fixedContext_;
+    mutable std::map<std::string, std::optional<std::string>, std::less<>> resolved_;
 };
 
 }  // namespace drawing
