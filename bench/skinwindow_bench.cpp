@@ -5,23 +5,14 @@
 // as well when DISPLAY is set (Xvfb will do), where the server's work is waited for (sync).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "BenchWindows.h"
 #include "drawing/Painting.h"
-#include "framework/FrameworkContext.h"
-#include "framework/SkinWindow.h"
-#include "platform/offscreen/OffscreenWindowSystem.h"
-#include "platform/x11/X11WindowSystem.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
-constexpr platform::Rect kForm{50, 50, 1200, 610};
 constexpr int kControls = 150;
 
 // A control that paints itself as a filled box whose colour changes with every repaint.
@@ -39,15 +30,8 @@ private:
     std::uint32_t paints_ = 0;
 };
 
-struct Scene {
-    explicit Scene(platform::WindowSystem& windows) : context(windows) {
-        form = windows.createWindow(platform::WindowKind::TopLevel, kForm, "bench");
-        windows.show(form);
-        framework::SkinWindow::AttachOptions options;
-        options.captionFlags =
-            framework::SkinWindow::kCaptionClose | framework::SkinWindow::kCaptionMinimize;
-        options.backgroundColor = 0xFF2A5D8C;
-        window.attach(form, options);
+struct Scene : bench::PlayerForm {
+    explicit Scene(platform::WindowSystem& windows) : PlayerForm(windows) {
         window.setGradientMode(2);
         for (int i = 0; i < kControls; ++i) {
             auto box = std::make_unique<Box>(context);
@@ -58,16 +42,13 @@ struct Scene {
         window.renderIfIdle();
     }
 
-    framework::FrameworkContext context;
-    platform::WindowId form = 0;
-    framework::SkinWindow window{context};
     std::vector<std::unique_ptr<Box>> boxes;
 };
 
 enum class Change { OneControl, WholeWindow };
 
 void renderAndPresent(benchmark::State& state, platform::WindowSystem& windows, Change change,
-                      void (*sync)(platform::WindowSystem&)) {
+                      const bench::Sync& sync) {
     Scene scene(windows);
     int next = 0;
     for (auto _ : state) {
@@ -78,12 +59,13 @@ void renderAndPresent(benchmark::State& state, platform::WindowSystem& windows, 
             scene.window.invalidate();
         }
         scene.window.renderIfIdle();
-        if (sync) sync(windows);
+        if (sync) sync();
     }
 }
 
 void routeMouseMoves(benchmark::State& state, platform::OffscreenWindowSystem& windows) {
     Scene scene(windows);
+    constexpr platform::Rect kForm = bench::PlayerForm::kBounds;
     // Alternating between a control and empty space: every move changes the hovered control.
     const platform::Point points[2] = {{kForm.x + 6 + 30, kForm.y + 6 + 50},
                                        {kForm.x + 6 + 1000, kForm.y + 6 + 380}};
@@ -95,21 +77,14 @@ void routeMouseMoves(benchmark::State& state, platform::OffscreenWindowSystem& w
 }
 
 void offscreen(benchmark::State& state, Change change) {
-    platform::EventLoop loop(platform::EventLoop::TimeSource::Manual);
-    platform::OffscreenWindowSystem windows(loop);
-    renderAndPresent(state, windows, change, nullptr);
+    bench::onOffscreen([&](platform::WindowSystem& windows, const bench::Sync& sync) {
+        renderAndPresent(state, windows, change, sync);
+    });
 }
 
 void x11(benchmark::State& state, Change change) {
-    if (!std::getenv("DISPLAY")) return state.SkipWithError("DISPLAY is not set");
-    platform::EventLoop loop;
-    std::string error;
-    auto windows = platform::X11WindowSystem::open(loop, &error);
-    if (!windows) return state.SkipWithError(("no X display: " + error).c_str());
-    loop.runFor(50ms);
-    state.SetLabel(windows->usesSharedMemory() ? "MIT-SHM" : "XPutImage");
-    renderAndPresent(state, *windows, change, [](platform::WindowSystem& w) {
-        static_cast<platform::X11WindowSystem&>(w).sync();
+    bench::onX11(state, [&](platform::WindowSystem& windows, const bench::Sync& sync) {
+        renderAndPresent(state, windows, change, sync);
     });
 }
 
