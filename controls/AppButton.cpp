@@ -30,11 +30,6 @@ void AppButton::destroy() {
     resetState();
 }
 
-void AppButton::onStateChanged(int previous, Cause) {
-    // Pressing or releasing inside keeps the darkening; only entering and leaving change it.
-    if ((previous != kNormal) != isHighlighted()) invalidate();
-}
-
 void AppButton::paint() {
     cairo_t* cr = graphics();
     if (!image_ || image_->isNull() || !cr) return;

@@ -32,9 +32,6 @@ public:
     // The picture at its natural size from the top-left corner, cut at the button's edges.
     void paint() override;
 
-protected:
-    void onStateChanged(int previous, Cause cause) override;
-
 private:
     const drawing::Image* image_ = nullptr;
 };

@@ -56,7 +56,10 @@ int ButtonBase::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
     return 1;
 }
 
-void ButtonBase::onStateChanged(int, Cause) {}
+void ButtonBase::onStateChanged(int previous, Cause) {
+    // Pressing, or releasing over the button, changes nothing such a button shows.
+    if ((previous != kNormal) != isHighlighted()) invalidate();
+}
 
 void ButtonBase::leaveHover(Cause cause) {
     const int previous = state_;

@@ -39,7 +39,8 @@ public:
 
 protected:
     // Hook: the state went from `previous` to state() because of `cause`; called only for real
-    // changes. Does nothing here.
+    // changes. Here it marks the button for repainting when it turns highlighted or back, all that
+    // a button needs that only darkens or lights up under the pointer.
     virtual void onStateChanged(int previous, Cause cause);
 
     // The hand cursor over the whole window while the state is not normal (setWindowCursor); the
