@@ -1,15 +1,19 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DrawingTestSupport.h"
 #include "SkinWindowTestSupport.h"
 #include "controls/AppButton.h"
+#include "controls/SwitchBackButton.h"
 #include "drawing/Image.h"
 #include "drawing/Initialise.h"
 
 using namespace skintest;
 using controls::AppButton;
+using controls::SwitchBackButton;
 using drawing::testing::near;
 using framework::ButtonBase;
 using framework::FXM_CLICK;
@@ -21,6 +25,8 @@ constexpr std::uint32_t kHalfWhite = 0x80808080;  // premultiplied
 // White and half-transparent white darkened by 0.3, premultiplied.
 constexpr std::uint32_t kGrey = 0xFFB3B3B3;
 constexpr std::uint32_t kHalfGrey = 0x805A5A5A;
+// The switch/back strip's darkening, premultiplied.
+constexpr std::uint32_t kStripHover = 0x32000000;
 
 class PlayerButtonsTest : public SkinWindowFixture {
 protected:
@@ -140,6 +146,13 @@ TEST_F(PlayerButtonsTest, PressDragOutAndReleaseFollowTheSameRulesOnEveryButton)
              return std::unique_ptr<ButtonBase>(std::move(b));
          },
          FXM_CLICK, true},
+        {"SwitchBackButton",
+         [&](framework::FrameworkContext& c, ControlId parent) {
+             auto b = std::make_unique<SwitchBackButton>(c);
+             b->create(parent, kX, kY);
+             return std::unique_ptr<ButtonBase>(std::move(b));
+         },
+         FXM_CLICK, false},
     };
     struct Step {
         std::function<void()> act;
@@ -169,5 +182,95 @@ TEST_F(PlayerButtonsTest, PressDragOutAndReleaseFollowTheSameRulesOnEveryButton)
             EXPECT_EQ(cursor(), steps[i].highlighted ? hand : 0);
         }
         EXPECT_EQ(windowCount(button->id(), kind.clickMessage), 1) << "only the release inside";
+    }
+}
+
+TEST_F(PlayerButtonsTest, SwitchBackButtonReleaseEndsTheDarkeningWhileThePointerStays) {
+    SwitchBackButton button(context);
+    ASSERT_NE(button.create(window.id(), kX, kY), 0);
+    EXPECT_EQ(button.kind(), "换台返回按钮");
+    EXPECT_EQ(button.bounds(), (drawing::RectI{kX, kY, 115, 275}));
+    windows.mouseMove(inside);
+    settle();
+    EXPECT_EQ(contentPixel(button, 2, 2), kStripHover);
+    windows.mouseDown(inside);
+    windows.mouseUp(inside);
+    windows.mouseMove(screen(kX + 12, kY + 12));
+    settle();
+    EXPECT_FALSE(button.isHighlighted());
+    EXPECT_EQ(cursor(), 0u);
+    EXPECT_EQ(contentPixel(button, 2, 2), 0u) << "no darkening, the pointer still over it";
+    EXPECT_EQ(windowCount(button.id(), FXM_CLICK), 1);
+}
+
+TEST_F(PlayerButtonsTest, SwitchBackButtonSetStateTogglesOrTakesZeroOrOne) {
+    struct Case {
+        const char* name;
+        int before;
+        std::optional<int> given;
+        int after;
+        bool darkened;  // the pointer stays over the button throughout
+    };
+    const Case cases[] = {
+        {"toggle from 0", 0, {}, 1, false}, {"toggle from 1", 1, {}, 0, false},
+        {"0 from 1", 1, 0, 0, false},       {"the shown value does nothing", 1, 1, 1, true},
+        {"2 is ignored", 0, 2, 0, true},    {"-1 is ignored", 1, -1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwitchBackButton button(context);
+        button.create(window.id(), kX, kY);
+        EXPECT_EQ(button.state(), 0);
+        button.setState(c.before);
+        windows.mouseMove(inside);
+        ASSERT_TRUE(button.isHighlighted());
+        button.setState(c.given);
+        EXPECT_EQ(button.state(), c.after);
+        EXPECT_EQ(button.isHighlighted(), c.darkened);
+        EXPECT_EQ(cursor(), c.darkened ? hand : 0);
+        settle();
+        EXPECT_EQ(contentPixel(button, 2, 2), c.darkened ? kStripHover : 0u);
+        windows.mouseMove(outside);
+    }
+}
+
+TEST_F(PlayerButtonsTest, SwitchBackButtonFacesPutArrowAndTextOnTheirSides) {
+    struct Case {
+        int state;
+        drawing::RectI arrow;     // where the arrow may draw (93.5 down: one row more)
+        int textLeft, textRight;  // the columns of the text's box
+    };
+    const Case cases[] = {
+        {0, {20, 93, 44, 89}, 55, 115},
+        {1, {51, 93, 44, 89}, 5, 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        SwitchBackButton button(context);
+        button.create(window.id(), kX, kY);
+        button.setState(c.state);
+        settle();
+        const drawing::Bitmap& content = *button.contentBitmap();
+        int arrowInk = 0, textInk = 0, strayInk = 0;
+        std::uint32_t brightest = 0;
+        for (int y = 0; y < 275; ++y) {
+            for (int x = 0; x < 115; ++x) {
+                const std::uint32_t p = content.pixel(x, y);
+                if (p == 0) continue;
+                const bool inArrow = x >= c.arrow.x && x < c.arrow.x + c.arrow.width &&
+                                     y >= c.arrow.y && y < c.arrow.y + c.arrow.height;
+                const bool inText = x >= c.textLeft && x < c.textRight && y >= 120 && y < 155;
+                arrowInk += inArrow;
+                if (inText && !inArrow) {
+                    ++textInk;
+                    brightest = std::max(brightest, p & 0xFF);
+                }
+                strayInk += !inArrow && !inText;
+            }
+        }
+        EXPECT_GT(arrowInk, 50);
+        EXPECT_GT(textInk, 50);
+        EXPECT_EQ(brightest, 0xFFu) << "white text";
+        EXPECT_EQ(strayInk, 0);
     }
 }
