@@ -9,6 +9,7 @@
 #include "DrawingTestSupport.h"
 #include "drawing/Blend.h"
 #include "drawing/DrawingSurface.h"
+#include "drawing/Shapes.h"
 
 namespace drawing {
 namespace {
@@ -214,6 +215,25 @@ TEST(DrawingPaintingTest, RoundedRectangleLeavesTheCornersOut) {
     for (auto [x, y] : {std::pair{20, 0}, {0, 15}, {20, 15}, {8, 8}}) {
         EXPECT_EQ(target.pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
     }
+}
+
+TEST(DrawingPaintingTest, PolygonFillsInsideItsPointsOnly) {
+    Bitmap target(20, 20);
+    DrawingSurface surface;
+    cairo_t* cr = surface.createWithGraphics(target);
+    // A triangle with its right angle at the top left.
+    const PointF triangle[] = {{0, 0}, {20, 0}, {0, 20}};
+    fillPolygon(cr, triangle, 0x80FF0000);
+    EXPECT_EQ(target.pixel(2, 2), premultiply(0x80FF0000));
+    EXPECT_EQ(target.pixel(17, 17), 0u);
+    EXPECT_FALSE(cairo_has_current_point(cr)) << "no path left behind";
+
+    Bitmap untouched(20, 20);
+    DrawingSurface otherSurface;
+    cairo_t* other = otherSurface.createWithGraphics(untouched);
+    const PointF line[] = {{0, 0}, {20, 20}};
+    fillPolygon(other, line, 0xFFFFFFFF);
+    EXPECT_EQ(testing::countPixelsOtherThan(untouched, 0), 0);
 }
 
 }  // namespace
