@@ -2,17 +2,25 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "DrawingTestSupport.h"
 #include "SkinWindowTestSupport.h"
 #include "controls/AppButton.h"
+#include "controls/ChannelButtonA.h"
+#include "controls/ChannelButtonB.h"
 #include "controls/SwitchBackButton.h"
 #include "drawing/Image.h"
 #include "drawing/Initialise.h"
+#include "tests/support/TestGif.h"
 
 using namespace skintest;
 using controls::AppButton;
+using controls::ChannelButton;
+using controls::ChannelButtonA;
+using controls::ChannelButtonB;
 using controls::SwitchBackButton;
 using drawing::testing::near;
 using framework::ButtonBase;
@@ -66,6 +74,44 @@ drawing::Image twoWhites() {
     }
     return drawing::Image::fromBitmap(std::move(bitmap));
 }
+
+template <typename Button>
+std::unique_ptr<ChannelButton> makeChannelButton(framework::FrameworkContext& context,
+                                                 ControlId parent, const drawing::Image* image) {
+    auto button = std::make_unique<Button>(context);
+    button->create(parent, 100, 100, image, "华语");
+    return button;
+}
+
+// A channel button of either kind at client (100, 100), with what tells the kinds apart.
+struct ChannelKind {
+    const char* name;
+    std::unique_ptr<ChannelButton> (*make)(framework::FrameworkContext&, ControlId parent,
+                                           const drawing::Image*);
+    const char* kind;
+    drawing::RectI bounds, iconBox, nameBox;
+    std::uint32_t litFill;
+    std::uint32_t clickEvent;
+};
+
+const ChannelKind kChannelKinds[] = {
+    {"A",
+     makeChannelButton<ChannelButtonA>,
+     "频道按钮A",
+     {100, 100, 140, 80},
+     {50, 10, 40, 40},
+     {0, 55, 140, 20},
+     0xFF3385FF,
+     framework::CHANNEL_A_CLICKED},
+    {"B",
+     makeChannelButton<ChannelButtonB>,
+     "频道按钮B",
+     {100, 100, 140, 40},
+     {15, 9, 22, 22},
+     {0, 0, 140, 40},
+     0x82000000,
+     framework::CHANNEL_B_CLICKED},
+};
 
 // One of the player's buttons, made at client (100, 100), with what it raises on a click.
 struct ButtonKind {
@@ -138,7 +184,7 @@ TEST_F(PlayerButtonsTest, AppButtonDestroyForgetsPictureAndHover) {
 // Press, drag out, drag back in, release outside or inside, for every button at once.
 TEST_F(PlayerButtonsTest, PressDragOutAndReleaseFollowTheSameRulesOnEveryButton) {
     const drawing::Image picture = twoWhites();
-    const ButtonKind kinds[] = {
+    std::vector<ButtonKind> kinds = {
         {"AppButton",
          [&](framework::FrameworkContext& c, ControlId parent) {
              auto b = std::make_unique<AppButton>(c);
@@ -154,6 +200,14 @@ TEST_F(PlayerButtonsTest, PressDragOutAndReleaseFollowTheSameRulesOnEveryButton)
          },
          FXM_CLICK, false},
     };
+    for (const ChannelKind& k : kChannelKinds) {
+        kinds.push_back(
+            {k.kind,
+             [&picture, make = k.make](framework::FrameworkContext& c, ControlId parent) {
+                 return std::unique_ptr<ButtonBase>(make(c, parent, &picture));
+             },
+             k.clickEvent, true});
+    }
     struct Step {
         std::function<void()> act;
         bool highlighted;
@@ -273,4 +327,105 @@ TEST_F(PlayerButtonsTest, SwitchBackButtonFacesPutArrowAndTextOnTheirSides) {
         EXPECT_EQ(brightest, 0xFFu) << "white text";
         EXPECT_EQ(strayInk, 0);
     }
+}
+
+TEST_F(PlayerButtonsTest, ChannelButtonsHoldIconNameAndOverlayInThatOrder) {
+    const drawing::Image picture = twoWhites();
+    for (const ChannelKind& k : kChannelKinds) {
+        SCOPED_TRACE(k.name);
+        auto button = k.make(context, window.id(), &picture);
+        EXPECT_EQ(button->kind(), k.kind);
+        EXPECT_EQ(button->bounds(), k.bounds);
+        EXPECT_EQ(button->text(), "华语");
+        std::vector<ControlId> members;
+        ASSERT_EQ(button->children(members), 3);
+        const drawing::RectI overlayBox{0, 0, k.bounds.width, k.bounds.height};
+        const std::pair<const char*, drawing::RectI> expected[] = {
+            {"FXCL_PICBOX", k.iconBox}, {"FXCL_LABEL", k.nameBox}, {"FXCL_LABEL", overlayBox}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(button->kind(members[i]), expected[i].first);
+            EXPECT_EQ(button->bounds(members[i]), expected[i].second);
+        }
+
+        button->destroy();
+        EXPECT_EQ(button->id(), 0);
+        for (ControlId member : members) {
+            EXPECT_EQ(button->kind(member), "") << "the members go with the button";
+        }
+    }
+}
+
+TEST_F(PlayerButtonsTest, ChannelButtonsStayLitWhileSelectedAndReturnToTheTintOtherwise) {
+    constexpr std::uint32_t kUnlit = 0x28000000;
+    for (const ChannelKind& k : kChannelKinds) {
+        for (int selected : {0, 1}) {
+            SCOPED_TRACE(std::string(k.name) + (selected ? " selected" : " not selected"));
+            auto button = k.make(context, window.id(), nullptr);
+            button->setSelected(selected);
+            EXPECT_EQ(button->selected(), selected);
+            const std::uint32_t rest = selected ? k.litFill : kUnlit;
+            const std::pair<Point, std::uint32_t> steps[] = {
+                {outside, rest}, {inside, k.litFill}, {outside, rest}};
+            for (const auto& [pointer, fill] : steps) {
+                windows.mouseMove(pointer);
+                settle();
+                EXPECT_EQ(contentPixel(*button, 2, 2), fill)
+                    << std::hex << contentPixel(*button, 2, 2);
+            }
+        }
+    }
+}
+
+TEST_F(PlayerButtonsTest, ClickOnTheNameOrTheIconRaisesTheButtonsEventWithItsOwnId) {
+    const drawing::Image picture = twoWhites();
+    for (const ChannelKind& k : kChannelKinds) {
+        const std::pair<const char*, drawing::RectI> targets[] = {{"name", k.nameBox},
+                                                                  {"icon", k.iconBox}};
+        for (const auto& [what, box] : targets) {
+            SCOPED_TRACE(std::string(k.name) + " " + what);
+            loop.runFor(1s);  // no double click with the last press
+            auto button = k.make(context, window.id(), &picture);
+            std::vector<ControlId> raisedBy;
+            button->setEventCallback([&](platform::WindowId, ControlId id, std::uint32_t m,
+                                         std::uintptr_t, std::intptr_t) {
+                if (m == k.clickEvent) raisedBy.push_back(id);
+                return 1;
+            });
+            windowSaw.clear();
+            const Point at = screen(k.bounds.x + box.x + box.width / 2, k.bounds.y + box.y + 4);
+            windows.mouseMove(at);
+            windows.mouseDown(at);
+            windows.mouseUp(at);
+            EXPECT_EQ(raisedBy, std::vector<ControlId>{button->id()});
+            EXPECT_EQ(windowCount(button->id(), k.clickEvent), 1) << "it reaches the window too";
+            windows.mouseMove(outside);
+        }
+    }
+}
+
+TEST_F(PlayerButtonsTest, ChannelButtonBSetIconShowsThePictureAndPlaysIt) {
+    constexpr std::uint32_t kRed = 0xFF0000, kLime = 0x00FF00;
+    const drawing::Image spectrum =
+        drawing::Image::decode(testgif::animatedGif(2, 2, {kRed, kLime}, {10, 10}));
+    ChannelButtonB button(context);
+    button.create(window.id(), kX, kY, nullptr, "华语");
+    std::vector<ControlId> members;
+    button.children(members);
+    const ControlId icon = members[0];
+    // The colours the icon shows over a while, looked at more often than the frames change.
+    auto coloursShown = [&] {
+        std::set<std::uint32_t> colours;
+        for (int i = 0; i < 10; ++i) {
+            loop.runFor(70ms);
+            colours.insert(button.contentBitmap(icon)->pixel(11, 11) & 0xFFFFFF);
+        }
+        return colours;
+    };
+    EXPECT_EQ(coloursShown(), std::set<std::uint32_t>{0}) << "no icon";
+
+    button.setIcon(&spectrum);
+    EXPECT_EQ(coloursShown(), (std::set<std::uint32_t>{kRed, kLime})) << "the animation runs";
+
+    button.setIcon(nullptr);
+    EXPECT_EQ(coloursShown(), std::set<std::uint32_t>{0});
 }
