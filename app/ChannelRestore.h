@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/PlayerGlobals.h"
+
+namespace app {
+
+// When the browser or its page crashes, the page host loads the start page again, which plays
+// its first channel. The player then chooses the channel it showed before the crash again, with
+// the same two clicks as the channel panel, once the reloaded page is complete.
+
+// The page host's crash count so far (0 without a host).
+int pageCrashes(const PlayerGlobals& g);
+// Run at the end of every poll; `crashesBeforePoll` is pageCrashes at the poll's start, so that a
+// channel read while the page died is not taken for the one to bring back.
+void followRecovery(PlayerGlobals& g, int crashesBeforePoll);
+
+}  // namespace app

@@ -1,0 +1,109 @@
+#include "app/PageSync.h"
+
+#include <optional>
+
+#include "app/ChannelRestore.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kLyricsQuery = "className=fm-lrc-main ui-lrc ui-lrc-vertical lrc";
+constexpr const char* kCurrentLineClass = "ui-lrc-sentence ui-lrc-current";
+constexpr const char* kCoverName = "封面";
+constexpr int kLyricTickMs = 10;
+
+// The first element of the tag inside the element of the query.
+std::optional<page::PageObject> firstInside(page::PageAutomation& page, std::string_view query,
+                                            std::string_view tag) {
+    page::PageObject element;
+    if (!page.findElement(query, element)) return std::nullopt;
+    page::PageObjectList inner;
+    if (page.getElementsByTagName(element, tag, &inner) == 0 || inner.empty()) return std::nullopt;
+    return inner.front();
+}
+
+std::optional<std::string> firstLinkText(page::PageAutomation& page, std::string_view query) {
+    auto link = firstInside(page, query, "a");
+    if (!link) return std::nullopt;
+    return page.innerText(*link);
+}
+
+// The lyric lines of the page, in order.
+page::PageObjectList lyricLines(page::PageAutomation& page) {
+    page::PageObject list;
+    page.findElement(kLyricsQuery, list);
+    page::PageObjectList lines;
+    if (!list.empty()) page.getElementsByTagName(list, "li", &lines);
+    return lines;
+}
+
+void takeCover(PlayerGlobals& g, const std::string& address) {
+    g.images->releaseImageNamed(kCoverName);
+    // Remembered before taking it: a picture that cannot be taken is not tried again until the
+    // page shows another cover.
+    g.lastCoverAddress = address;
+    const page::PageAutomation::Bytes bytes = g.page->elementImageOf("src=" + address);
+    g.images->loadImage(bytes, kCoverName);
+    g.coverPicture->setImage(g.images->imageNamed(kCoverName));
+}
+
+}  // namespace
+
+void pollPage(PlayerGlobals& g) {
+    page::PageAutomation& page = *g.page;
+    const int crashesBefore = pageCrashes(g);
+
+    page::PageObject channel;
+    if (page.findElement("className=channel-name", channel)) {
+        g.channelNameLabel->setText(page.innerText(channel));
+    }
+    if (auto title = firstLinkText(page, "className=fm-song-title")) {
+        // A new title is a new song: its lyrics are loaded afresh below. The emptied view is
+        // shown empty at once, so that a song without lyrics does not show the last song's.
+        if (*title != g.titleLabel->text()) {
+            g.lyricsView->clearLines();
+            g.lyricsView->relayout();
+        }
+        g.titleLabel->setText(*title);
+    }
+    if (auto album = firstLinkText(page, "className=fm-album-name")) g.albumLabel->setText(*album);
+    if (auto artist = firstLinkText(page, "className=fm-artist-name")) {
+        g.artistLabel->setText(*artist);
+    }
+    if (auto cover = firstInside(page, "class=fm-album", "img")) {
+        const std::string address = page.src(*cover);
+        if (address != g.lastCoverAddress && address != g.defaultCoverAddress && !page.busy()) {
+            takeCover(g, address);
+        }
+    }
+    if (g.lyricsView->lineCount() == 0) {
+        loadLyrics(g);
+        g.lyricTimer->setInterval(kLyricTickMs);
+    }
+
+    followRecovery(g, crashesBefore);
+}
+
+void loadLyrics(PlayerGlobals& g) {
+    const page::PageObjectList lines = lyricLines(*g.page);
+    if (lines.empty()) return;
+    g.lyricsView->clearLines();
+    for (const auto& line : lines) g.lyricsView->addLine(g.page->innerText(line));
+    g.lyricsView->relayout();
+}
+
+void followLyrics(PlayerGlobals& g) {
+    const page::PageObjectList lines = lyricLines(*g.page);
+    int current = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (g.page->attribute(lines[i], "className") == kCurrentLineClass) {
+            current = static_cast<int>(i) + 1;
+            break;
+        }
+    }
+    // 0 (no line marked) is ignored by the view, so the last marked line stays.
+    g.lyricsView->setCurrentLine(current);
+}
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#include "app/PlayerProgram.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "app/PlayerForm.h"
+#include "app/PlayerGlobals.h"
+#include "app/ShutdownSignals.h"
+#include "app/StartUp.h"
+#include "controls/TipWindow.h"
+#include "drawing/Initialise.h"
+#include "framework/FrameworkContext.h"
+
+namespace app {
+
+int runPlayer(const std::string& startAddress) {
+    // A browser that dies must not take the player with it through a write to its pipe.
+    std::signal(SIGPIPE, SIG_IGN);
+    platform::EventLoop loop;
+    PlayerGlobals g;
+    constructGlobals(g, loop);
+
+    std::string error;
+    auto windows = platform::openWindowSystem(loop, false, &error);
+    if (!windows) {
+        std::fprintf(stderr, "岚栖FM: %s\n", error.c_str());
+        destroyGlobals(g);
+        return 1;
+    }
+    drawing::initialise();
+    framework::FrameworkContext context(*windows);
+    context.setTip(std::make_unique<controls::TipWindow>(*windows));
+    context.updateWorkArea();
+
+    PlayerForm form(*windows, loop);
+    ShutdownSignals signals(loop, [&form] { form.close(); });
+    StartUp startUp(loop, g, form, startAddress);
+    startUp.onPlayerWindowCreated();
+    // Also ends the nested runs of page waits at once, so a close never waits for the page.
+    loop.addPrepareHook([&] {
+        if (!form.windowAlive()) loop.quit();
+        return false;
+    });
+    loop.run();
+
+    destroyGlobals(g);
+    return 0;
+}
+
+}  // namespace app
