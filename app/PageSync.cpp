@@ -39,13 +39,15 @@ page::PageObjectList lyricLines(page::PageAutomation& page) {
 }
 
 void takeCover(PlayerGlobals& g, const std::string& address) {
-    g.images->releaseImageNamed(kCoverName);
     // Remembered before taking it: a picture that cannot be taken is not tried again until the
     // page shows another cover.
     g.lastCoverAddress = address;
     const page::PageAutomation::Bytes bytes = g.page->elementImageOf("src=" + address);
-    g.images->loadImage(bytes, kCoverName);
-    g.coverPicture->setImage(g.images->imageNamed(kCoverName));
+    // The old picture goes only once the new one shows: taking it runs the loop, and the window
+    // may paint the cover meanwhile.
+    const drawing::Image* old = g.images->imageNamed(kCoverName);
+    g.coverPicture->setImage(g.images->loadImage(bytes, kCoverName));
+    g.images->releaseImage(old);
 }
 
 }  // namespace
