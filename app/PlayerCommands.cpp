@@ -12,6 +12,8 @@ namespace {
 constexpr const char* kPauseTip = "暂停[空格键]";
 constexpr const char* kPlayTip = "播放[空格键]";
 constexpr int kHandCursor = 14;
+constexpr std::uintptr_t kSpaceKey = 0x20;
+constexpr std::uintptr_t kRightKey = 0x27;
 constexpr int kVeilShown = 255;
 // Practically invisible, yet drawn, so the veil still catches clicks on the cover.
 constexpr int kVeilHidden = 1;
@@ -51,6 +53,12 @@ int onPlayerEvent(PlayerGlobals& g, platform::WindowId window, framework::Contro
         }
     }
     if (id == g.playPauseButton->id() && msg == framework::FXM_CLICK) toggleAndSync(g);
+    // The two buttons' tips promise these keys. Under the splash the buttons cannot be reached,
+    // and neither can the keys.
+    if (id == g.playerWindow->id() && msg == msgs::WM_KEYDOWN && g.splashCover->id() == 0) {
+        if (wParam == kSpaceKey) toggleAndSync(g);
+        if (wParam == kRightKey) playNext(g);
+    }
     if (id == g.nextButton->id() && msg == framework::FXM_CLICK) playNext(g);
     if (id == g.switchButton->id() && msg == framework::FXM_CLICK) {
         g.switchButton->setState();
