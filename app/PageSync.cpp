@@ -65,6 +65,7 @@ void pollPage(PlayerGlobals& g) {
         // shown empty at once, so that a song without lyrics does not show the last song's.
         if (*title != g.titleLabel->text()) {
             g.lyricsView->clearLines();
+            g.lyricLines.clear();
             g.lyricsView->relayout();
         }
         g.titleLabel->setText(*title);
@@ -90,8 +91,12 @@ void pollPage(PlayerGlobals& g) {
 void loadLyrics(PlayerGlobals& g) {
     const page::PageObjectList lines = lyricLines(*g.page);
     if (lines.empty()) return;
+    // Read in full first: each read runs the loop, and nobody may see half a song's lines.
+    std::vector<std::string> texts;
+    for (const auto& line : lines) texts.push_back(g.page->innerText(line));
     g.lyricsView->clearLines();
-    for (const auto& line : lines) g.lyricsView->addLine(g.page->innerText(line));
+    for (const auto& text : texts) g.lyricsView->addLine(text);
+    g.lyricLines = std::move(texts);
     g.lyricsView->relayout();
 }
 

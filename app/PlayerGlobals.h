@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SlideMotion.h"
 #include "controls/AppButton.h"
@@ -68,6 +69,8 @@ struct PlayerGlobals {
 
     // The src of the cover picture taken last.
     std::string lastCoverAddress;
+    // The lines the lyrics view shows, as text, for the desktop's media controls.
+    std::vector<std::string> lyricLines;
     // What the page shows while it has no cover of its own; never taken as a cover.
     std::string defaultCoverAddress;
     // The channel panel's slide.

@@ -6,6 +6,7 @@
 
 #include "app/PlayerForm.h"
 #include "app/PlayerGlobals.h"
+#include "app/PlayerMpris.h"
 #include "app/ShutdownSignals.h"
 #include "app/StartUp.h"
 #include "controls/TipWindow.h"
@@ -37,6 +38,7 @@ int runPlayer(const std::string& startAddress) {
     ShutdownSignals signals(loop, [&form] { form.close(); });
     StartUp startUp(loop, g, form, startAddress);
     startUp.onPlayerWindowCreated();
+    PlayerMpris mpris(loop, g, [&g] { g.playerWindow->showWindow(9); }, [&form] { form.close(); });
     // Also ends the nested runs of page waits at once, so a close never waits for the page.
     loop.addPrepareHook([&] {
         if (!form.windowAlive()) loop.quit();
