@@ -29,6 +29,10 @@ bool isPageAddress(std::string_view text) {
     return false;
 }
 
+bool isErrorPageAddress(std::string_view location) {
+    return startsWithNoCase(location, "chrome-error:");
+}
+
 std::string fileAddress(std::string_view absolutePath) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string address = "file://";

@@ -16,6 +16,11 @@ bool isPageAddress(std::string_view text);
 // "/" percent-encoded (as the browser writes it back).
 std::string fileAddress(std::string_view absolutePath);
 
+// Whether the page host shows its own error page at this address instead of the page it was asked
+// for (the page could not be loaded: no server, no such file). Such a page completes like any
+// other.
+bool isErrorPageAddress(std::string_view location);
+
 // The address a page shows while it has no cover of its own: the page's address resolved
 // against the site path "/player/static/css/image_fm_new/album-default.jpg". A page served over
 // HTTP resolves it against its origin; a page opened from the file system has no site root, so

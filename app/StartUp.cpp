@@ -63,7 +63,7 @@ bool StartUp::startBrowser() {
     lastBrowserError_.clear();
     showNotice("");
     g_.page->attach(&host);
-    loadingSince_ = loop_.now();
+    loadingSince_ = lastNavigation_ = loop_.now();
     g_.page->navigate(startAddress_);
     // Only now: a tick during the navigation would find the blank page complete.
     browserStarted_ = true;
@@ -72,7 +72,7 @@ bool StartUp::startBrowser() {
 
 void StartUp::waitForPage() {
     if (!browserStarted_) {
-        if (loop_.now() - lastBrowserTry_ < std::chrono::milliseconds(kBrowserRetryMs)) return;
+        if (loop_.now() - lastBrowserTry_ < std::chrono::milliseconds(kRetryMs)) return;
         if (!startBrowser()) return;
     }
     if (!slowPageTold_ && loop_.now() - loadingSince_ >= std::chrono::milliseconds(kSlowPageMs)) {
@@ -83,11 +83,23 @@ void StartUp::waitForPage() {
     }
     g_.page->ensureDocument();
     if (!g_.page->waitUntilComplete()) return;
+    // An error page completes too, but the player would wait under it for a page that is not
+    // there.
+    if (isErrorPageAddress(g_.page->location())) {
+        retryStartPage();
+        return;
+    }
     g_.pollTimer->setInterval(0);
     takeBackground();
     g_.playerWindow->setVisible(true);
     g_.pollTimer->setTickHandler([this] { pollPage(g_); });
     g_.pollTimer->setInterval(kPollMs);
+}
+
+void StartUp::retryStartPage() {
+    if (loop_.now() - lastNavigation_ < std::chrono::milliseconds(kRetryMs)) return;
+    lastNavigation_ = loop_.now();
+    g_.page->navigate(startAddress_);
 }
 
 void StartUp::takeBackground() {

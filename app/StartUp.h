@@ -19,8 +19,9 @@ class StartUp {
 public:
     // How long a page may take before the splash says it cannot be opened.
     static constexpr int kSlowPageMs = 10000;
-    // How often a browser that could not be started is tried again.
-    static constexpr int kBrowserRetryMs = 5000;
+    // How often a browser that could not be started, or a start page that could not be loaded,
+    // is tried again.
+    static constexpr int kRetryMs = 5000;
 
     StartUp(platform::EventLoop& loop, PlayerGlobals& g, PlayerForm& form,
             std::string startAddress);
@@ -43,6 +44,9 @@ private:
     // Starts the browser and opens the start page in it; false (with the error told) when the
     // browser cannot be started.
     bool startBrowser();
+    // The page host shows its error page instead of the start page: loads the start page again
+    // now and then.
+    void retryStartPage();
     void slideSplashAway();
     void splashStep();
     void showNotice(const std::string& text);
@@ -55,6 +59,7 @@ private:
     std::string lastBrowserError_;
     platform::EventLoop::TimePoint lastBrowserTry_{};
     platform::EventLoop::TimePoint loadingSince_{};
+    platform::EventLoop::TimePoint lastNavigation_{};
     bool slowPageTold_ = false;
 
     controls::Label splashNotice_;

@@ -40,6 +40,13 @@ TEST(PageAddressTest, OnlyWebAndFileAddressesArePages) {
     for (auto [text, page] : rows) EXPECT_EQ(app::isPageAddress(text), page) << text;
 }
 
+TEST(PageAddressTest, TheBrowsersOwnErrorPageIsKnownByItsAddress) {
+    EXPECT_TRUE(app::isErrorPageAddress("chrome-error://chromewebdata/"));
+    EXPECT_FALSE(app::isErrorPageAddress("http://127.0.0.1:8000/index.html"));
+    EXPECT_FALSE(app::isErrorPageAddress("about:blank"));
+    EXPECT_FALSE(app::isErrorPageAddress(""));
+}
+
 TEST(PageAddressTest, FileAddressesEscapeWhatIsNotPlain) {
     EXPECT_EQ(app::fileAddress("/srv/station/index.html"), "file:///srv/station/index.html");
     EXPECT_EQ(app::fileAddress("/srv/my station/岚.html"),
