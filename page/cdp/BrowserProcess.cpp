@@ -39,6 +39,26 @@ void removeAbandonedProfiles() {
     }
 }
 
+// The player's environment with TMPDIR pointing into the profile: the browser's own temporary
+// files (its singleton socket and cookie among them, which it leaves behind even after a normal
+// stop) then go with the profile, also after a crash.
+std::vector<std::string> childEnvironment(const std::string& temporaryFolder) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment.emplace_back(*entry);
+    }
+    environment.push_back("TMPDIR=" + temporaryFolder);
+    return environment;
+}
+
+// The form execve takes a list of strings in: pointers to them, ended by a null pointer.
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Descriptors above this are free of the child's 0-4, so mapping them to 3 and 4 never
 // overwrites one of them before it is moved.
 constexpr int kHighFd = 100;
@@ -129,6 +149,12 @@ bool BrowserProcess::start(const Options& options) {
         return false;
     }
     profile_ = profileTemplate;
+    const std::string temporaryFolder = profile_ + "/tmp";
+    if (mkdir(temporaryFolder.c_str(), 0700) != 0) {
+        error_ = std::string("cannot create a browser temporary folder: ") + std::strerror(errno);
+        stop();
+        return false;
+    }
 
     // toChild: the browser reads commands on its descriptor 3; fromChild: it writes on 4.
     // errorPipe reports a failed exec, closing on a successful one.
@@ -146,9 +172,9 @@ bool BrowserProcess::start(const Options& options) {
     int childWrite = moveHigh(fromChild[1]);
 
     std::vector<std::string> args = arguments(options, profile_);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(args);
+    std::vector<std::string> environment = childEnvironment(temporaryFolder);
+    std::vector<char*> envp = pointersTo(environment);
 
     pid_t pid = fork();
     if (pid < 0) {
@@ -176,7 +202,7 @@ bool BrowserProcess::start(const Options& options) {
             dup2(devnull, 1);
             dup2(devnull, 2);
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         int code = errno;
         [[maybe_unused]] ssize_t w = write(errorPipe[1], &code, sizeof code);
         _exit(127);
