@@ -1,42 +1,18 @@
 #include "app/PageSync.h"
 
-#include <optional>
-
 #include "app/ChannelRestore.h"
+#include "app/PageContract.h"
 
 namespace app {
 
 namespace {
 
-constexpr const char* kLyricsQuery = "className=fm-lrc-main ui-lrc ui-lrc-vertical lrc";
-constexpr const char* kCurrentLineClass = "ui-lrc-sentence ui-lrc-current";
 constexpr const char* kCoverName = "封面";
 constexpr int kLyricTickMs = 10;
 
-// The first element of the tag inside the element of the query.
-std::optional<page::PageObject> firstInside(page::PageAutomation& page, std::string_view query,
-                                            std::string_view tag) {
-    page::PageObject element;
-    if (!page.findElement(query, element)) return std::nullopt;
-    page::PageObjectList inner;
-    if (page.getElementsByTagName(element, tag, &inner) == 0 || inner.empty()) return std::nullopt;
-    return inner.front();
-}
-
-std::optional<std::string> firstLinkText(page::PageAutomation& page, std::string_view query) {
-    auto link = firstInside(page, query, "a");
-    if (!link) return std::nullopt;
-    return page.innerText(*link);
-}
-
-// The lyric lines of the page, in order.
-page::PageObjectList lyricLines(page::PageAutomation& page) {
-    page::PageObject list;
-    page.findElement(kLyricsQuery, list);
-    page::PageObjectList lines;
-    if (!list.empty()) page.getElementsByTagName(list, "li", &lines);
-    return lines;
-}
+using contract::firstInside;
+using contract::firstLinkText;
+using contract::lyricLines;
 
 void takeCover(PlayerGlobals& g, const std::string& address) {
     // Remembered before taking it: a picture that cannot be taken is not tried again until the
@@ -57,10 +33,10 @@ void pollPage(PlayerGlobals& g) {
     const int crashesBefore = pageCrashes(g);
 
     page::PageObject channel;
-    if (page.findElement("className=channel-name", channel)) {
+    if (page.findElement(contract::kChannelName, channel)) {
         g.channelNameLabel->setText(page.innerText(channel));
     }
-    if (auto title = firstLinkText(page, "className=fm-song-title")) {
+    if (auto title = firstLinkText(page, contract::kTitle)) {
         // A new title is a new song: its lyrics are loaded afresh below. The emptied view is
         // shown empty at once, so that a song without lyrics does not show the last song's.
         if (*title != g.titleLabel->text()) {
@@ -70,11 +46,11 @@ void pollPage(PlayerGlobals& g) {
         }
         g.titleLabel->setText(*title);
     }
-    if (auto album = firstLinkText(page, "className=fm-album-name")) g.albumLabel->setText(*album);
-    if (auto artist = firstLinkText(page, "className=fm-artist-name")) {
+    if (auto album = firstLinkText(page, contract::kAlbum)) g.albumLabel->setText(*album);
+    if (auto artist = firstLinkText(page, contract::kArtist)) {
         g.artistLabel->setText(*artist);
     }
-    if (auto cover = firstInside(page, "class=fm-album", "img")) {
+    if (auto cover = firstInside(page, contract::kCover, "img")) {
         const std::string address = page.src(*cover);
         if (address != g.lastCoverAddress && address != g.defaultCoverAddress && !page.busy()) {
             takeCover(g, address);
@@ -104,7 +80,7 @@ void followLyrics(PlayerGlobals& g) {
     const page::PageObjectList lines = lyricLines(*g.page);
     int current = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (g.page->attribute(lines[i], "className") == kCurrentLineClass) {
+        if (g.page->attribute(lines[i], "className") == contract::kCurrentLineClass) {
             current = static_cast<int>(i) + 1;
             break;
         }
