@@ -6,14 +6,15 @@
 
 namespace app {
 
-// What the command line asks for. Options: --page URL (also --page=URL), --help, --version.
+// What the command line asks for. Options: --page URL (also --page=URL), --check-page URL (also
+// --check-page=URL), --help, --version.
 // The page is an http, https or file address, or the path of an existing file, which becomes its
 // file: address. Anything else is a usage error, reported before any window exists.
 struct CommandLine {
-    enum class Action { Run, Help, Version, UsageError };
+    enum class Action { Run, CheckPage, Help, Version, UsageError };
 
     Action action = Action::Run;
-    // The start page; empty: the bundled station.
+    // The start page (or the page to check); empty: the bundled station.
     std::string page;
     // For a usage error: what was wrong, in one line.
     std::string problem;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/PageCheck.h"
 #include "app/PlayerProgram.h"
 #include "app/StationLocator.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::UsageError:
             std::fprintf(stderr, "lanqifm: %s\n%s", command.problem.c_str(), usage.c_str());
             return 2;
+        case app::CommandLine::Action::CheckPage:
+            return app::PageCheck::run(command.page, stdout);
         case app::CommandLine::Action::Run:
             break;
     }

@@ -37,6 +37,11 @@ TEST(CommandLineTest, ParsesEachFormAndRefusesTheRest) {
         {{"-h"}, Action::UsageError, ""},
         {{"http://127.0.0.1/"}, Action::UsageError, ""},
         {{"--bogus", "--help"}, Action::UsageError, ""},
+        {{"--check-page", "http://127.0.0.1:8000/"}, Action::CheckPage, "http://127.0.0.1:8000/"},
+        {{"--check-page=" + station}, Action::CheckPage, stationAddress},
+        {{"--check-page"}, Action::UsageError, ""},
+        {{"--check-page", "not a page"}, Action::UsageError, ""},
+        {{"--check-page", "http://a/", "--page", "http://b/"}, Action::UsageError, ""},
     };
     for (const auto& row : rows) {
         std::string shown;
@@ -60,7 +65,7 @@ TEST(CommandLineTest, ARelativePathBecomesTheAddressOfTheFile) {
 TEST(CommandLineTest, UsageNamesEveryOption) {
     const std::string usage = CommandLine::usage("lanqifm");
     EXPECT_TRUE(usage.starts_with("Usage: lanqifm"));
-    for (const char* option : {"--page URL", "--help", "--version"}) {
+    for (const char* option : {"--page URL", "--check-page URL", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
