@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/PageAddress.h"
 #include "app/PlayerForm.h"
 #include "app/PlayerGlobals.h"
 #include "app/PlayerMpris.h"
@@ -15,7 +16,7 @@
 
 namespace app {
 
-int runPlayer(const std::string& startAddress) {
+int runPlayer(const std::string& startAddress, SingleInstance& instance) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     platform::EventLoop loop;
@@ -38,13 +39,21 @@ int runPlayer(const std::string& startAddress) {
     ShutdownSignals signals(loop, [&form] { form.close(); });
     StartUp startUp(loop, g, form, startAddress);
     startUp.onPlayerWindowCreated();
-    PlayerMpris mpris(loop, g, [&g] { g.playerWindow->showWindow(9); }, [&form] { form.close(); });
+    auto raise = [&g] { g.playerWindow->showWindow(9); };
+    PlayerMpris mpris(loop, g, raise, [&form] { form.close(); });
+    instance.serve(loop, [&g, raise](const std::string& page) {
+        raise();
+        if (page.empty()) return;
+        g.defaultCoverAddress = defaultCoverAddress(page);
+        g.page->navigate(page);
+    });
     // Also ends the nested runs of page waits at once, so a close never waits for the page.
     loop.addPrepareHook([&] {
         if (!form.windowAlive()) loop.quit();
         return false;
     });
     loop.run();
+    instance.stopServing();
 
     destroyGlobals(g);
     return 0;

@@ -1,12 +1,14 @@
 // The 岚栖FM player: plays an FM station page (by default the bundled station) in a window of
 // its own.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/PageCheck.h"
 #include "app/PlayerProgram.h"
+#include "app/SingleInstance.h"
 #include "app/StationLocator.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::Run:
             break;
     }
+    // A player of this user on this display comes to the front instead.
+    const char* display = std::getenv("DISPLAY");
+    app::SingleInstance instance(display ? display : "", command.page);
+    if (instance.outcome() == app::SingleInstance::Outcome::Told) return 0;
     std::string page = command.page;
     if (page.empty()) {
         page = app::StationLocator::find(app::StationLocator::runningExecutable());
@@ -37,5 +43,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return app::runPlayer(page);
+    return app::runPlayer(page, instance);
 }
