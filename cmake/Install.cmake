@@ -1,0 +1,31 @@
+# What `cmake --install` puts under a prefix, and the Debian package CPack makes of it. The
+# installed program finds its station under share/lanqifm/ beside its bin folder.
+include(GNUInstallDirs)
+
+install(TARGETS lanqifm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/station/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lanqifm/station
+  # The station's own tools draw its pictures again; the player does not need them.
+  PATTERN tools EXCLUDE)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/lanqifm.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 48 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/lanqifm-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME lanqifm.png)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lanqifm)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "岚栖FM: an FM station player with song facts, cover and synced lyrics")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "岚栖FM maintainers <maintainers@users.noreply.c-seed-4cc4e9f6.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+# The libraries the program links come from dpkg-shlibdeps; what it starts or reads at run time
+# is named here: the browser that holds the page, and the fonts of its Chinese text.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "chromium, fonts-noto-cjk")
+include(CPack)
