@@ -1,0 +1,42 @@
+// The program's options: help and version answer and end; anything it cannot use is refused
+// with its usage and status 2, before any window opens.
+#include <sys/wait.h>
+
+#include "PlayerTest.h"
+
+namespace e2etest {
+namespace {
+
+struct Options {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* output;  // a part of what it writes (empty: anything)
+};
+
+class CommandLine : public PlayerTest, public ::testing::WithParamInterface<Options> {};
+
+TEST_P(CommandLine, AnswersOrRefusesWithoutAWindow) {
+    const Options& options = GetParam();
+    player_ = std::make_unique<PlayerProcess>(options.arguments, x_->display());
+    const auto status = player_->waitForExit(20s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == options.status)
+        << "wait status " << *status << "; output:\n" << player_->output();
+    EXPECT_NE(player_->output().find(options.output), std::string::npos) << player_->output();
+    EXPECT_FALSE(player_->output().empty());
+    EXPECT_EQ(screen_->mappedWindows(), 0);
+    EXPECT_TRUE(player_->profileFolders().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    ::testing::Values(Options{"Help", {"--help"}, 0, "--page"},
+                      Options{"Version", {"--version"}, 0, ""},
+                      Options{"UnknownOption", {"--bogus"}, 2, "--page"},
+                      Options{"PageMissing", {"--page"}, 2, "--page"},
+                      Options{"PageNeitherAddressNorFile", {"--page", "no such page"}, 2, "--page"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2etest

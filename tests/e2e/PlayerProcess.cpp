@@ -1,0 +1,145 @@
+#include "PlayerProcess.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+namespace e2etest {
+
+namespace {
+
+std::string commandLineOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<pid_t> processesWhoseCommandLineHas(const std::string& part) {
+    std::vector<pid_t> found;
+    if (DIR* dir = opendir("/proc")) {
+        while (dirent* e = readdir(dir)) {
+            const pid_t pid = std::atoi(e->d_name);
+            if (pid > 0 && commandLineOf(pid).find(part) != std::string::npos) found.push_back(pid);
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string PlayerProcess::programPath() { return LANQI_BINARY_DIR "/app/lanqifm"; }
+
+PlayerProcess::PlayerProcess(const std::vector<std::string>& arguments,
+                             const std::string& display) {
+    char outputTemplate[] = "/tmp/lanqi-e2e-output-XXXXXX";
+    const int outputFd = mkstemp(outputTemplate);
+    outputPath_ = outputTemplate;
+
+    const std::string program = programPath();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string_view(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+    }
+    env.push_back("DISPLAY=" + display);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // Should the test program die, the player goes with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        dup2(outputFd, 1);
+        dup2(outputFd, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(outputFd);
+}
+
+PlayerProcess::~PlayerProcess() {
+    if (pid_ > 0 && running()) {
+        kill(pid_, SIGKILL);
+        waitForExit(std::chrono::seconds(10));
+    }
+    // A test that failed half-way may leave the browser tree of a killed player behind.
+    for (pid_t browser : browserProcesses()) kill(browser, SIGKILL);
+    for (const auto& folder : profileFolders()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    unlink(outputPath_.c_str());
+}
+
+bool PlayerProcess::running() {
+    if (status_ || pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return !status_;
+}
+
+void PlayerProcess::signal(int number) {
+    if (running()) kill(pid_, number);
+}
+
+std::optional<int> PlayerProcess::waitForExit(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status_;
+}
+
+std::string PlayerProcess::output() const {
+    std::ifstream file(outputPath_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string PlayerProcess::profilePrefix() const {
+    return "/tmp/lanqi-browser-" + std::to_string(pid_) + "-";
+}
+
+std::vector<pid_t> PlayerProcess::browserProcesses() const {
+    return processesWhoseCommandLineHas("--user-data-dir=" + profilePrefix());
+}
+
+std::vector<pid_t> PlayerProcess::pageRenderers() const {
+    std::vector<pid_t> renderers;
+    for (pid_t pid : browserProcesses()) {
+        const std::string line = commandLineOf(pid);
+        // The browser's own UI (its omnibox popups) runs in renderers of its own.
+        if (line.find("--type=renderer") != std::string::npos &&
+            line.find("--top-chrome-webui") == std::string::npos) {
+            renderers.push_back(pid);
+        }
+    }
+    return renderers;
+}
+
+std::vector<std::string> PlayerProcess::profileFolders() const {
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+        if (entry.path().string().rfind(profilePrefix(), 0) == 0) {
+            folders.push_back(entry.path().string());
+        }
+    }
+    return folders;
+}
+
+}  // namespace e2etest

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2etest {
+
+// The real player program, run as a user runs it, on a given X display. Its output goes to a
+// file the test can show when it fails. Whatever the test does, nothing of it outlives the
+// test: a player still running at the end is killed, and so is the browser tree it started.
+class PlayerProcess {
+public:
+    // The program as the build leaves it.
+    static std::string programPath();
+
+    PlayerProcess(const std::vector<std::string>& arguments, const std::string& display);
+    ~PlayerProcess();
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    void signal(int number);
+    // The wait status once the program has ended within the time, else nothing.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit);
+    // What the program wrote to standard output and standard error so far.
+    std::string output() const;
+
+    // The processes of the player's browser (recognised by the player's profile folder in their
+    // command line) and the renderers among them that show pages, not the browser's own UI.
+    std::vector<pid_t> browserProcesses() const;
+    std::vector<pid_t> pageRenderers() const;
+    // The player's browser profile folders that exist now.
+    std::vector<std::string> profileFolders() const;
+
+private:
+    std::string profilePrefix() const;
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string outputPath_;
+};
+
+}  // namespace e2etest

@@ -1,0 +1,196 @@
+#include "PlayerTest.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace e2etest {
+
+void PlayerTest::SetUp() {
+    ASSERT_EQ(access(PlayerProcess::programPath().c_str(), X_OK), 0)
+        << PlayerProcess::programPath() << " is not built";
+    x_ = std::make_unique<XvfbServer>();
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    screen_ = std::make_unique<ScreenReader>(x_->display());
+    ASSERT_TRUE(screen_->connected());
+    station_ = std::make_unique<pagetest::LoopbackServer>(LANQI_SOURCE_DIR "/station");
+}
+
+void PlayerTest::TearDown() {
+    if (HasFailure() && screen_) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string folder = LANQI_BINARY_DIR "/e2e-evidence";
+        std::filesystem::create_directories(folder);
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        const std::string path = folder + "/" + name + ".png";
+        if (screen_->grab({0, 0, 1600, 1000}).savePng(path)) {
+            std::cout << "screen at the end: " << path << "\n";
+        }
+        if (player_) std::cout << "player output:\n" << player_->output() << "\n";
+    }
+    player_.reset();
+    screen_.reset();
+    station_.reset();
+    x_.reset();
+}
+
+std::string PlayerTest::stationAddress(const std::string& modes) const {
+    return station_->url("/index.html?report=1" + (modes.empty() ? "" : "&" + modes));
+}
+
+void PlayerTest::startPlayer(const std::string& modes) {
+    player_ = std::make_unique<PlayerProcess>(
+        std::vector<std::string>{"--page", stationAddress(modes)}, x_->display());
+}
+
+void PlayerTest::startPlaying(const std::string& modes) {
+    startPlayer(modes);
+    ASSERT_TRUE(waitUntil(30s, [&] { return splashLeft() && factsShown() && coverShown() == 1; }))
+        << "splash share " << splashShare() << ", facts " << factsShown() << ", cover "
+        << coverShown();
+}
+
+ScreenPicture PlayerTest::grab(layout::Rect client) { return screen_->grab(layout::onScreen(client)); }
+
+bool PlayerTest::waitUntil(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+bool PlayerTest::holdsFor(std::chrono::milliseconds time, const std::function<bool()>& condition) {
+    return !waitUntil(time, [&] { return !condition(); });
+}
+
+void PlayerTest::xdotool(const std::string& arguments) {
+    const std::string command = "DISPLAY=" + x_->display() + " xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void PlayerTest::moveTo(layout::Point client) {
+    const layout::Point p = layout::onScreen(client);
+    xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+}
+
+void PlayerTest::click(layout::Point client) {
+    moveTo(client);
+    xdotool("click 1");
+}
+
+void PlayerTest::wheel(layout::Point client, int notches, bool towardsUser) {
+    moveTo(client);
+    xdotool("click --repeat " + std::to_string(notches) + " --delay 60 " +
+            (towardsUser ? "5" : "4"));
+}
+
+std::vector<StationReport> PlayerTest::reports() const {
+    return StationReport::fromRequests(station_->requests());
+}
+
+std::vector<StationReport> PlayerTest::clicks() const {
+    std::vector<StationReport> found;
+    for (auto& r : reports()) {
+        if (r.event == "click") found.push_back(r);
+    }
+    return found;
+}
+
+int PlayerTest::pageLoads() const {
+    int loads = 0;
+    for (const auto& target : station_->requests()) {
+        if (target.rfind("/index.html", 0) == 0) ++loads;
+    }
+    return loads;
+}
+
+bool PlayerTest::waitForReport(std::chrono::milliseconds limit,
+                               const std::function<bool(const StationReport&)>& match) {
+    return station_->waitForRequests(limit, [&](const std::vector<std::string>& targets) {
+        for (const auto& r : StationReport::fromRequests(targets)) {
+            if (match(r)) return true;
+        }
+        return false;
+    });
+}
+
+ScreenPicture PlayerTest::settled(layout::Rect client) {
+    ScreenPicture before = grab(client), now;
+    waitUntil(10s, [&] {
+        std::this_thread::sleep_for(250ms);
+        now = grab(client);
+        const bool still = now.difference(before) < 0.2;
+        before = now;
+        return still;
+    });
+    return now;
+}
+
+void PlayerTest::openPanel() {
+    const int lists = countClicks("list");
+    click(layout::centre(layout::kSwitchStrip));
+    rest();
+    ASSERT_TRUE(waitForReport(10s, [&](auto&) { return countClicks("list") == lists + 1; }))
+        << "the page was not turned to its channel list";
+    ASSERT_TRUE(waitUntil(10s, [&] { return coverShown() == 0; })) << "the panel did not open";
+    // The slide ends with the switch strip at the left edge.
+    settled({0, layout::kSwitchStrip.y, layout::kSwitchStrip.width, layout::kSwitchStrip.height});
+}
+
+int PlayerTest::countClicks(const std::string& on) const {
+    int n = 0;
+    for (auto& r : clicks()) n += r.on == on;
+    return n;
+}
+
+void PlayerTest::choose(layout::Rect button, const std::string& name, int firstSong) {
+    const std::size_t before = clicks().size();
+    click(layout::centre(button));
+    rest();
+    ASSERT_TRUE(waitForReport(10s, [&](auto&) { return clicks().size() >= before + 3; }));
+    const auto all = clicks();
+    ASSERT_EQ(all.size(), before + 3);
+    EXPECT_EQ(all[before].on, name);
+    EXPECT_EQ(all[before + 1].on, name);
+    EXPECT_EQ(all[before + 2].on, "player");
+    EXPECT_EQ(all.back().station, name);
+    EXPECT_TRUE(all.back().playing);
+    EXPECT_EQ(all.back().view, "player");
+    EXPECT_TRUE(waitUntil(10s, [&] { return coverShown() == firstSong; }))
+        << "the panel did not close onto the chosen song; cover " << coverShown();
+}
+
+double PlayerTest::splashShare() {
+    return grab().share([](std::uint32_t rgb) { return near(rgb, 0x273556, 4); });
+}
+
+bool PlayerTest::factsShown() {
+    // Dark text on the white song card: the title, the album and the artist each show some.
+    auto hasText = [&](layout::Rect line) {
+        return grab(line).share([](std::uint32_t rgb) {
+            return red(rgb) < 0xA0 && green(rgb) < 0xA0 && blue(rgb) < 0xA0;
+        }) > 0.02;
+    };
+    return hasText(layout::kTitle) && hasText(layout::kAlbum) && hasText(layout::kArtist);
+}
+
+bool PlayerTest::lyricsShown() {
+    // Lyric lines are white (the current one opaque) on the dark lyrics panel.
+    return grab(layout::kLyrics).share([](std::uint32_t rgb) {
+        return red(rgb) > 0xD0 && green(rgb) > 0xD0 && blue(rgb) > 0xD0;
+    }) > 0.005;
+}
+
+const StationCovers& PlayerTest::covers() {
+    static const StationCovers covers;
+    return covers;
+}
+
+}  // namespace e2etest

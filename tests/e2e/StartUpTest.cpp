@@ -1,0 +1,92 @@
+// Start-up as a user sees it: the splash from the first frame, then the station playing; and the
+// page's awkward ways of loading.
+#include "PlayerTest.h"
+
+namespace e2etest {
+namespace {
+
+using StartUp = PlayerTest;
+
+bool white(std::uint32_t rgb) { return red(rgb) > 0xE0 && green(rgb) > 0xE0 && blue(rgb) > 0xE0; }
+
+TEST_F(StartUp, SplashLeavesAndTheStationPlays) {
+    startPlayer();
+    ASSERT_TRUE(waitUntil(10s, [&] { return splashShare() > 0.8; }))
+        << "no splash; its colour covers " << splashShare() << " of the window";
+    ASSERT_TRUE(waitUntil(30s, [&] {
+        return splashLeft() && factsShown() && lyricsShown() && coverShown() == 1;
+    })) << "splash " << splashShare() << ", facts " << factsShown() << ", lyrics "
+        << lyricsShown() << ", cover " << coverShown();
+    EXPECT_GT(grab(layout::kChannelName).share(white), 0.02) << "no channel name";
+    // The page's background picture lies behind everything.
+    const std::uint32_t background = grab({layout::kRestingPlace.x, layout::kRestingPlace.y, 1, 1}).at(0, 0);
+    EXPECT_FALSE(near(background, 0x000000, 8)) << std::hex << background;
+    EXPECT_EQ(screen_->mappedWindows(), 1);
+}
+
+// A page that takes 12 s to complete keeps the splash up meanwhile; once it completes, the player
+// polls it as usual (one poll timer: a click is one click on the page).
+TEST_F(StartUp, SlowPageKeepsTheSplashUntilItCompletes) {
+    startPlayer("load=12000");
+    ASSERT_TRUE(waitUntil(10s, [&] { return splashShare() > 0.8; }));
+    EXPECT_TRUE(holdsFor(9s, [&] { return splashShare() > 0.5; }))
+        << "the splash left before the page completed";
+    ASSERT_TRUE(waitUntil(40s, [&] { return splashLeft() && factsShown() && coverShown() != 0; }))
+        << "splash " << splashShare() << ", facts " << factsShown();
+    rest();
+    click(layout::centre(layout::kPlayPause));
+    ASSERT_TRUE(waitForReport(10s, [](auto& r) { return r.event == "click" && r.on == "toggle"; }));
+    rest();
+    EXPECT_TRUE(holdsFor(1s, [&] { return clicks().size() == 1; }))
+        << clicks().size() << " clicks reached the page";
+}
+
+// A page that never completes: the splash stays, and after ten seconds it tells the user so in
+// one line.
+TEST_F(StartUp, PageThatNeverCompletesIsAnnouncedOnTheSplash) {
+    startPlayer("load=600000");
+    ASSERT_TRUE(waitUntil(10s, [&] { return splashShare() > 0.8; }));
+    const ScreenPicture splash = settled(layout::kClient);
+    ASSERT_TRUE(waitUntil(30s, [&] { return grab().difference(splash) > 0.05; }))
+        << "nothing was said on the splash";
+    EXPECT_GT(splashShare(), 0.8) << "the splash must stay";
+}
+
+struct PageMode {
+    const char* name;
+    const char* modes;
+    bool lyrics;
+    bool pageBackground;
+};
+
+class StartUpWithPageMode : public PlayerTest, public ::testing::WithParamInterface<PageMode> {};
+
+// The page without a background element still lets the splash go (the window keeps its default
+// black background); a dialog while the page loads is dismissed; a page without lyrics shows an
+// empty lyrics panel, also after the next song.
+TEST_P(StartUpWithPageMode, SplashLeavesAndTheStationPlays) {
+    const PageMode& mode = GetParam();
+    startPlaying(mode.modes);
+    const std::uint32_t background =
+        grab({layout::kRestingPlace.x, layout::kRestingPlace.y, 1, 1}).at(0, 0);
+    EXPECT_EQ(near(background, 0x000000, 8), !mode.pageBackground) << std::hex << background;
+    if (mode.lyrics) {
+        EXPECT_TRUE(waitUntil(10s, [&] { return lyricsShown(); }));
+        return;
+    }
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        EXPECT_FALSE(lyricsShown());
+        return coverShown() == 2;
+    })) << "the second song did not come";
+    EXPECT_TRUE(holdsFor(1s, [&] { return !lyricsShown(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StartUpWithPageMode,
+    ::testing::Values(PageMode{"NoBackground", "bg=none", true, false},
+                      PageMode{"AlertWhileLoading", "alert=1", true, true},
+                      PageMode{"NoLyrics", "lyrics=none&songLength=8", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2etest
