@@ -74,10 +74,12 @@ TEST_P(StartUpWithPageMode, SplashLeavesAndTheStationPlays) {
         EXPECT_TRUE(waitUntil(10s, [&] { return lyricsShown(); }));
         return;
     }
+    bool lyricsSeen = false;
     ASSERT_TRUE(waitUntil(20s, [&] {
-        EXPECT_FALSE(lyricsShown());
+        lyricsSeen = lyricsSeen || lyricsShown();
         return coverShown() == 2;
     })) << "the second song did not come";
+    EXPECT_FALSE(lyricsSeen);
     EXPECT_TRUE(holdsFor(1s, [&] { return !lyricsShown(); }));
 }
 
