@@ -12,22 +12,22 @@ protected:
 };
 
 TEST_F(ChannelPanel, ChoosingAChannelAndASceneTakesTwoClicksEachAndClosesThePanel) {
-    startPlaying();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
     rest();
-    openPanel();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
     const ScreenPicture unmarked = grab(layout::channelButton(2, 1));
-    choose(layout::channelButton(2, 1), "经典老歌", 4);
+    ASSERT_NO_FATAL_FAILURE(choose(layout::channelButton(2, 1), "经典老歌", 4));
 
-    openPanel();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
     EXPECT_GT(grab(layout::channelButton(2, 1)).difference(unmarked), 2)
         << "the playing channel is not marked";
-    choose(layout::sceneButton(4), "运动", 6);
+    ASSERT_NO_FATAL_FAILURE(choose(layout::sceneButton(4), "运动", 6));
 }
 
 TEST_F(ChannelPanel, ElevenWheelNotchesScrollTo220AndNoFurther) {
-    startPlaying();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
     rest();
-    openPanel();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
 
     // Over a channel button the wheel scrolls nothing.
     moveTo(layout::centre(layout::channelButton(3, 2)));

@@ -14,6 +14,8 @@ struct Options {
     const char* output;  // a part of what it writes (empty: anything)
 };
 
+void PrintTo(const Options& options, std::ostream* out) { *out << options.name; }
+
 class CommandLine : public PlayerTest, public ::testing::WithParamInterface<Options> {};
 
 TEST_P(CommandLine, AnswersOrRefusesWithoutAWindow) {
@@ -35,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Options{"Version", {"--version"}, 0, ""},
                       Options{"UnknownOption", {"--bogus"}, 2, "--page"},
                       Options{"PageMissing", {"--page"}, 2, "--page"},
-                      Options{"PageNeitherAddressNorFile", {"--page", "no such page"}, 2, "--page"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      Options{"PageNeitherAddressNorFile", {"--page", "no such page"}, 2, "--page"}));
 
 }  // namespace
 }  // namespace e2etest

@@ -13,10 +13,12 @@ struct Ending {
     int signal;  // 0: the close button
 };
 
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
 class EndingThePlayer : public PlayerTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(EndingThePlayer, PlaysTheHideEffectAndLeavesNothingBehind) {
-    startPlaying();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
     rest();
     // The effect draws the window up to 40 pixels beyond its rectangle on every side.
     const layout::Rect around{layout::kWindowOnScreen.x - 40, layout::kWindowOnScreen.y - 40,
@@ -50,8 +52,7 @@ TEST_P(EndingThePlayer, PlaysTheHideEffectAndLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingThePlayer,
                          ::testing::Values(Ending{"CloseButton", 0}, Ending{"SIGTERM", SIGTERM},
-                                           Ending{"SIGINT", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           Ending{"SIGINT", SIGINT}));
 
 }  // namespace
 }  // namespace e2etest

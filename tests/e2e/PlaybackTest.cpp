@@ -37,7 +37,7 @@ std::tuple<int, int, int> currentLineMark(const ScreenPicture& lyrics) {
 }
 
 TEST_F(Playback, SongChangeUpdatesFactsCoverAndLyricsAndTheCurrentLineFollows) {
-    startPlaying("songLength=7");
+    ASSERT_NO_FATAL_FAILURE(startPlaying("songLength=7"));
     ASSERT_TRUE(waitUntil(10s, [&] { return lyricsShown(); }));
     rest();
     const ScreenPicture title = grab(layout::kTitle), album = grab(layout::kAlbum),
@@ -65,7 +65,7 @@ TEST_F(Playback, SongChangeUpdatesFactsCoverAndLyricsAndTheCurrentLineFollows) {
 }
 
 TEST_F(Playback, PauseAndResumeThroughTheButtonAndTheVeilThenNext) {
-    startPlaying();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
     rest();
     const ScreenPicture playingButton = settled(layout::kPlayPause);
     const ScreenPicture cover = grab(layout::kCover);

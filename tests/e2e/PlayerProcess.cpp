@@ -18,9 +18,16 @@ namespace e2etest {
 
 namespace {
 
+// Read with plain read(): a process may end while it is read, and the stream library turns the
+// error that follows into an exception.
 std::string commandLineOf(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string line;
+    const int fd = open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return line;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) line.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return line;
 }
 
 std::vector<pid_t> processesWhoseCommandLineHas(const std::string& part) {

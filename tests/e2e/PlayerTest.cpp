@@ -51,7 +51,7 @@ void PlayerTest::startPlayer(const std::string& modes) {
 void PlayerTest::startPlaying(const std::string& modes) {
     startPlayer(modes);
     ASSERT_TRUE(waitUntil(30s, [&] { return splashLeft() && factsShown() && coverShown() == 1; }))
-        << "splash share " << splashShare() << ", facts " << factsShown() << ", cover "
+        << "splash rows " << splashRows() << ", facts " << factsShown() << ", cover "
         << coverShown();
 }
 
@@ -167,16 +167,27 @@ void PlayerTest::choose(layout::Rect button, const std::string& name, int firstS
         << "the panel did not close onto the chosen song; cover " << coverShown();
 }
 
-double PlayerTest::splashShare() {
-    return grab().share([](std::uint32_t rgb) { return near(rgb, 0x273556, 4); });
+int PlayerTest::splashRows() {
+    const ScreenPicture below = grab({0, 60, layout::kClient.width, layout::kClient.height - 60});
+    int rows = 0;
+    for (int y = 0; y < below.height(); ++y) {
+        const double share = below.crop({0, y, below.width(), 1}).share([](std::uint32_t rgb) {
+            return near(rgb, 0x273556, 4);
+        });
+        rows += share >= 0.98;
+    }
+    return rows;
 }
 
 bool PlayerTest::factsShown() {
-    // Dark text on the white song card: the title, the album and the artist each show some.
+    // Dark text on the white song card: the title, the album and the artist each show some
+    // (an album of one 12-pixel character darkens under 1 % of its line).
     auto hasText = [&](layout::Rect line) {
-        return grab(line).share([](std::uint32_t rgb) {
-            return red(rgb) < 0xA0 && green(rgb) < 0xA0 && blue(rgb) < 0xA0;
-        }) > 0.02;
+        const ScreenPicture picture = grab(line);
+        return picture.share([](std::uint32_t rgb) { return near(rgb, 0xFFFFFF, 8); }) > 0.5 &&
+               picture.share([](std::uint32_t rgb) {
+                   return red(rgb) < 0xA0 && green(rgb) < 0xA0 && blue(rgb) < 0xA0;
+               }) > 0.003;
     };
     return hasText(layout::kTitle) && hasText(layout::kAlbum) && hasText(layout::kArtist);
 }

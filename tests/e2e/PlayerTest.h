@@ -62,8 +62,12 @@ protected:
                        const std::function<bool(const StationReport&)>& match);
 
     // What the window shows.
-    double splashShare();
-    bool splashLeft() { return splashShare() < 0.02; }
+    // How many rows of the window below its top strip the splash covers: it covers whole rows,
+    // and slides up. (The top strip is left out: the station's sky there has the splash's very
+    // colour in places.)
+    int splashRows();
+    bool splashShown() { return splashRows() > 400; }
+    bool splashLeft() { return splashRows() == 0; }
     bool factsShown();
     bool lyricsShown();
     int coverShown() { return covers().identify(grab(layout::kCover)); }

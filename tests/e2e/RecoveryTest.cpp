@@ -9,12 +9,12 @@ namespace {
 using Recovery = PlayerTest;
 
 TEST_F(Recovery, KilledRendererComesBackOnTheChosenChannel) {
-    startPlaying();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
     rest();
-    openPanel();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
     // 经典老歌 plays songs 4, 14, 15, 24; "next" moves it on to 14, so a page that comes back
     // on the chosen channel shows 4 again.
-    choose(layout::channelButton(2, 1), "经典老歌", 4);
+    ASSERT_NO_FATAL_FAILURE(choose(layout::channelButton(2, 1), "经典老歌", 4));
     click(layout::centre(layout::kNext));
     rest();
     ASSERT_TRUE(waitUntil(10s, [&] { return coverShown() == 14; }));

@@ -11,11 +11,11 @@ bool white(std::uint32_t rgb) { return red(rgb) > 0xE0 && green(rgb) > 0xE0 && b
 
 TEST_F(StartUp, SplashLeavesAndTheStationPlays) {
     startPlayer();
-    ASSERT_TRUE(waitUntil(10s, [&] { return splashShare() > 0.8; }))
-        << "no splash; its colour covers " << splashShare() << " of the window";
+    ASSERT_TRUE(waitUntil(10s, [&] { return splashShown(); }))
+        << "no splash; it covers " << splashRows() << " rows";
     ASSERT_TRUE(waitUntil(30s, [&] {
         return splashLeft() && factsShown() && lyricsShown() && coverShown() == 1;
-    })) << "splash " << splashShare() << ", facts " << factsShown() << ", lyrics "
+    })) << "splash rows " << splashRows() << ", facts " << factsShown() << ", lyrics "
         << lyricsShown() << ", cover " << coverShown();
     EXPECT_GT(grab(layout::kChannelName).share(white), 0.02) << "no channel name";
     // The page's background picture lies behind everything.
@@ -28,11 +28,11 @@ TEST_F(StartUp, SplashLeavesAndTheStationPlays) {
 // polls it as usual (one poll timer: a click is one click on the page).
 TEST_F(StartUp, SlowPageKeepsTheSplashUntilItCompletes) {
     startPlayer("load=12000");
-    ASSERT_TRUE(waitUntil(10s, [&] { return splashShare() > 0.8; }));
-    EXPECT_TRUE(holdsFor(9s, [&] { return splashShare() > 0.5; }))
+    ASSERT_TRUE(waitUntil(10s, [&] { return splashShown(); }));
+    EXPECT_TRUE(holdsFor(9s, [&] { return splashShown(); }))
         << "the splash left before the page completed";
     ASSERT_TRUE(waitUntil(40s, [&] { return splashLeft() && factsShown() && coverShown() != 0; }))
-        << "splash " << splashShare() << ", facts " << factsShown();
+        << "splash rows " << splashRows() << ", facts " << factsShown();
     rest();
     click(layout::centre(layout::kPlayPause));
     ASSERT_TRUE(waitForReport(10s, [](auto& r) { return r.event == "click" && r.on == "toggle"; }));
@@ -45,11 +45,11 @@ TEST_F(StartUp, SlowPageKeepsTheSplashUntilItCompletes) {
 // one line.
 TEST_F(StartUp, PageThatNeverCompletesIsAnnouncedOnTheSplash) {
     startPlayer("load=600000");
-    ASSERT_TRUE(waitUntil(10s, [&] { return splashShare() > 0.8; }));
+    ASSERT_TRUE(waitUntil(10s, [&] { return splashShown(); }));
     const ScreenPicture splash = settled(layout::kClient);
     ASSERT_TRUE(waitUntil(30s, [&] { return grab().difference(splash) > 0.05; }))
         << "nothing was said on the splash";
-    EXPECT_GT(splashShare(), 0.8) << "the splash must stay";
+    EXPECT_TRUE(splashShown()) << "the splash must stay";
 }
 
 struct PageMode {
@@ -59,6 +59,8 @@ struct PageMode {
     bool pageBackground;
 };
 
+void PrintTo(const PageMode& mode, std::ostream* out) { *out << mode.name; }
+
 class StartUpWithPageMode : public PlayerTest, public ::testing::WithParamInterface<PageMode> {};
 
 // The page without a background element still lets the splash go (the window keeps its default
@@ -66,7 +68,7 @@ class StartUpWithPageMode : public PlayerTest, public ::testing::WithParamInterf
 // empty lyrics panel, also after the next song.
 TEST_P(StartUpWithPageMode, SplashLeavesAndTheStationPlays) {
     const PageMode& mode = GetParam();
-    startPlaying(mode.modes);
+    ASSERT_NO_FATAL_FAILURE(startPlaying(mode.modes));
     const std::uint32_t background =
         grab({layout::kRestingPlace.x, layout::kRestingPlace.y, 1, 1}).at(0, 0);
     EXPECT_EQ(near(background, 0x000000, 8), !mode.pageBackground) << std::hex << background;
@@ -87,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, StartUpWithPageMode,
     ::testing::Values(PageMode{"NoBackground", "bg=none", true, false},
                       PageMode{"AlertWhileLoading", "alert=1", true, true},
-                      PageMode{"NoLyrics", "lyrics=none&songLength=8", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      PageMode{"NoLyrics", "lyrics=none&songLength=8", false, true}));
 
 }  // namespace
 }  // namespace e2etest
