@@ -473,7 +473,7 @@
             event: event, on: on, load: Math.round(performance.timeOrigin), n: ++reportsSent,
             station: s.station, song: s.songId, playing: s.playing ? 1 : 0, view: s.view
         });
-        fetch('report?' + q, { cache: 'no-store', keepalive: true }).catch(function () {});
+        fetch('report?' + q, { cache: 'no-store' }).catch(function () {});
     }
     // Registered after the station's own click handler, so the state is the one it left.
     document.addEventListener('click', function (e) {

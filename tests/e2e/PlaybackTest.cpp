@@ -79,9 +79,9 @@ TEST_F(Playback, PauseAndResumeThroughTheButtonAndTheVeilThenNext) {
     };
     auto veiled = [&] { return brightness(grab(layout::kCover)) < 0.7 * brightness(cover); };
     auto lastClick = [&](const std::string& on, bool playing) {
-        return waitForReport(10s, [&](const StationReport&) {
-            auto all = clicks();
-            return !all.empty() && all.back().on == on && all.back().playing == playing;
+        return waitForReports(10s, [&](const std::vector<StationReport>& all) {
+            const auto clicks = clicksAmong(all);
+            return !clicks.empty() && clicks.back().on == on && clicks.back().playing == playing;
         });
     };
     EXPECT_TRUE(spectrumMoves());

@@ -32,6 +32,8 @@ void PlayerTest::TearDown() {
             std::cout << "screen at the end: " << path << "\n";
         }
         if (player_) std::cout << "player output:\n" << player_->output() << "\n";
+        std::cout << "requests to the station:\n";
+        for (const auto& target : station_->requests()) std::cout << "  " << target << "\n";
     }
     player_.reset();
     screen_.reset();
@@ -95,12 +97,18 @@ std::vector<StationReport> PlayerTest::reports() const {
     return StationReport::fromRequests(station_->requests());
 }
 
-std::vector<StationReport> PlayerTest::clicks() const {
+std::vector<StationReport> PlayerTest::clicksAmong(const std::vector<StationReport>& reports) {
     std::vector<StationReport> found;
-    for (auto& r : reports()) {
+    for (const auto& r : reports) {
         if (r.event == "click") found.push_back(r);
     }
     return found;
+}
+
+int PlayerTest::countClicks(const std::vector<StationReport>& reports, const std::string& on) {
+    int n = 0;
+    for (const auto& r : clicksAmong(reports)) n += r.on == on;
+    return n;
 }
 
 int PlayerTest::pageLoads() const {
@@ -111,13 +119,20 @@ int PlayerTest::pageLoads() const {
     return loads;
 }
 
+bool PlayerTest::waitForReports(
+    std::chrono::milliseconds limit,
+    const std::function<bool(const std::vector<StationReport>&)>& done) {
+    // The condition sees the requests as the server holds them: asking the server again from
+    // inside it would wait for itself.
+    return station_->waitForRequests(limit, [&](const std::vector<std::string>& targets) {
+        return done(StationReport::fromRequests(targets));
+    });
+}
+
 bool PlayerTest::waitForReport(std::chrono::milliseconds limit,
                                const std::function<bool(const StationReport&)>& match) {
-    return station_->waitForRequests(limit, [&](const std::vector<std::string>& targets) {
-        for (const auto& r : StationReport::fromRequests(targets)) {
-            if (match(r)) return true;
-        }
-        return false;
+    return waitForReports(limit, [&](const std::vector<StationReport>& all) {
+        return std::any_of(all.begin(), all.end(), match);
     });
 }
 
@@ -134,27 +149,21 @@ ScreenPicture PlayerTest::settled(layout::Rect client) {
 }
 
 void PlayerTest::openPanel() {
-    const int lists = countClicks("list");
+    const int lists = countClicks(reports(), "list");
     click(layout::centre(layout::kSwitchStrip));
     rest();
-    ASSERT_TRUE(waitForReport(10s, [&](auto&) { return countClicks("list") == lists + 1; }))
+    ASSERT_TRUE(waitForReports(10s, [&](auto& all) { return countClicks(all, "list") == lists + 1; }))
         << "the page was not turned to its channel list";
     ASSERT_TRUE(waitUntil(10s, [&] { return coverShown() == 0; })) << "the panel did not open";
     // The slide ends with the switch strip at the left edge.
     settled({0, layout::kSwitchStrip.y, layout::kSwitchStrip.width, layout::kSwitchStrip.height});
 }
 
-int PlayerTest::countClicks(const std::string& on) const {
-    int n = 0;
-    for (auto& r : clicks()) n += r.on == on;
-    return n;
-}
-
 void PlayerTest::choose(layout::Rect button, const std::string& name, int firstSong) {
     const std::size_t before = clicks().size();
     click(layout::centre(button));
     rest();
-    ASSERT_TRUE(waitForReport(10s, [&](auto&) { return clicks().size() >= before + 3; }));
+    ASSERT_TRUE(waitForReports(10s, [&](auto& all) { return clicksAmong(all).size() >= before + 3; }));
     const auto all = clicks();
     ASSERT_EQ(all.size(), before + 3);
     EXPECT_EQ(all[before].on, name);

@@ -56,8 +56,13 @@ protected:
     // What the station reported so far, in the order it sent it; how often the station page
     // was loaded.
     std::vector<StationReport> reports() const;
-    std::vector<StationReport> clicks() const;
+    std::vector<StationReport> clicks() const { return clicksAmong(reports()); }
     int pageLoads() const;
+    static std::vector<StationReport> clicksAmong(const std::vector<StationReport>& reports);
+    static int countClicks(const std::vector<StationReport>& reports, const std::string& on);
+    // Waits until `done` holds for all reports so far, or until one report matches.
+    bool waitForReports(std::chrono::milliseconds limit,
+                        const std::function<bool(const std::vector<StationReport>&)>& done);
     bool waitForReport(std::chrono::milliseconds limit,
                        const std::function<bool(const StationReport&)>& match);
 
@@ -81,7 +86,6 @@ protected:
     // gets two clicks on the entry and one back to its player view, plays the entry, and the
     // window shows its first song.
     void choose(layout::Rect button, const std::string& name, int firstSong);
-    int countClicks(const std::string& on) const;
 
     static const StationCovers& covers();
 
