@@ -15,15 +15,21 @@ struct Ending {
 
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
-class EndingThePlayer : public PlayerTest, public ::testing::WithParamInterface<Ending> {};
+// Without a compositing manager a window effect keeps its timing but shows no frames (they would
+// show black where they are transparent), so these tests run one.
+class EndingThePlayer : public PlayerTest, public ::testing::WithParamInterface<Ending> {
+protected:
+    EndingThePlayer() { withCompositor_ = true; }
+};
 
 TEST_P(EndingThePlayer, PlaysTheHideEffectAndLeavesNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(startPlaying());
     rest();
-    // The effect draws the window up to 40 pixels beyond its rectangle on every side.
-    const layout::Rect around{layout::kWindowOnScreen.x - 40, layout::kWindowOnScreen.y - 40,
-                              layout::kWindowOnScreen.width + 80, layout::kWindowOnScreen.height + 80};
-    const ScreenPicture shown = screen_->grab(around);
+    // A band through the middle of the window, as wide as the effect draws (40 pixels beyond
+    // the window on either side).
+    const layout::Rect band{layout::kWindowOnScreen.x - 40, layout::kWindowOnScreen.y + 300,
+                            layout::kWindowOnScreen.width + 80, 20};
+    const ScreenPicture shown = screen_->grab(band);
     ASSERT_FALSE(player_->browserProcesses().empty());
     ASSERT_FALSE(player_->profileFolders().empty());
 
@@ -32,18 +38,20 @@ TEST_P(EndingThePlayer, PlaysTheHideEffectAndLeavesNothingBehind) {
     } else {
         click(layout::centre(layout::kCloseButton));
     }
-    // Between the steady window and the empty screen come the effect's frames.
-    int effectFrames = 0;
+    std::vector<ScreenPicture> seen;
     waitUntil(15s, [&] {
-        const ScreenPicture now = screen_->grab(around);
-        const bool empty = now.share([](std::uint32_t rgb) { return rgb == 0; }) > 0.999;
-        if (!empty && now.difference(shown) > 1) ++effectFrames;
-        return empty && !player_->running();
+        if (seen.size() < 200) seen.push_back(screen_->grab(band));
+        return !player_->running();
     });
-    EXPECT_GT(effectFrames, 0) << "no hide effect";
-
     const auto status = player_->waitForExit(15s);
     ASSERT_TRUE(status) << "the player did not end";
+    const ScreenPicture gone = screen_->grab(band);
+    // Between the steady window and the empty screen come the effect's frames.
+    int effectFrames = 0;
+    for (const auto& picture : seen) {
+        effectFrames += picture.difference(shown) > 1 && picture.difference(gone) > 1;
+    }
+    EXPECT_GT(effectFrames, 0) << "no hide effect";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_EQ(screen_->mappedWindows(), 0);
     EXPECT_TRUE(player_->browserProcesses().empty()) << "browser processes left behind";

@@ -74,8 +74,8 @@ TEST_F(Playback, PauseAndResumeThroughTheButtonAndTheVeilThenNext) {
         return waitUntil(3s, [&] { return grab(layout::kSpectrum).difference(first) > 0; });
     };
     auto spectrumStill = [&] {
-        const ScreenPicture first = grab(layout::kSpectrum);
-        return holdsFor(1500ms, [&] { return grab(layout::kSpectrum).difference(first) == 0; });
+        const ScreenPicture still = settled(layout::kSpectrum);
+        return holdsFor(1500ms, [&] { return grab(layout::kSpectrum).difference(still) == 0; });
     };
     auto veiled = [&] { return brightness(grab(layout::kCover)) < 0.7 * brightness(cover); };
     auto lastClick = [&](const std::string& on, bool playing) {

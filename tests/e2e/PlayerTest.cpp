@@ -13,8 +13,8 @@ namespace e2etest {
 void PlayerTest::SetUp() {
     ASSERT_EQ(access(PlayerProcess::programPath().c_str(), X_OK), 0)
         << PlayerProcess::programPath() << " is not built";
-    x_ = std::make_unique<XvfbServer>();
-    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    x_ = std::make_unique<XvfbServer>(withCompositor_);
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb (or xcompmgr) did not start";
     screen_ = std::make_unique<ScreenReader>(x_->display());
     ASSERT_TRUE(screen_->connected());
     station_ = std::make_unique<pagetest::LoopbackServer>(LANQI_SOURCE_DIR "/station");

@@ -89,6 +89,8 @@ protected:
 
     static const StationCovers& covers();
 
+    // Set by a fixture whose tests need a compositing manager on their X server.
+    bool withCompositor_ = false;
     std::unique_ptr<XvfbServer> x_;
     std::unique_ptr<pagetest::LoopbackServer> station_;
     std::unique_ptr<ScreenReader> screen_;

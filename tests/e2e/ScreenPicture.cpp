@@ -60,15 +60,23 @@ std::vector<double> ScreenPicture::blockMeans(int blocks) const {
 }
 
 int ScreenPicture::upwardShiftTo(const ScreenPicture& moved, int maxShift) const {
+    auto bright = [](std::uint32_t p) { return red(p) > 0xD8 && green(p) > 0xD8 && blue(p) > 0xD8; };
     int best = 0;
-    double bestDifference = std::numeric_limits<double>::max();
+    double bestMismatch = std::numeric_limits<double>::max();
     for (int shift = 0; shift <= maxShift && shift < height_; ++shift) {
         const int rows = std::min(height_ - shift, moved.height_);
-        const ScreenPicture before = crop({0, shift, width_, rows});
-        const ScreenPicture after = moved.crop({0, 0, width_, rows});
-        const double d = before.difference(after);
-        if (d < bestDifference) {
-            bestDifference = d;
+        const int columns = std::min(width_, moved.width_);
+        long mismatched = 0, lit = 0;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                const bool before = bright(at(x, y + shift)), after = bright(moved.at(x, y));
+                mismatched += before != after;
+                lit += before || after;
+            }
+        }
+        const double mismatch = lit ? static_cast<double>(mismatched) / static_cast<double>(lit) : 1;
+        if (mismatch < bestMismatch) {
+            bestMismatch = mismatch;
             best = shift;
         }
     }

@@ -35,7 +35,8 @@ public:
     // at slightly different scales by different hands compare well this way.
     std::vector<double> blockMeans(int blocks) const;
     // The vertical distance (0 to maxShift) by which `moved` shows this picture's content moved
-    // up, judged by the best match over the rows both show.
+    // up, judged by where their bright pixels (text) match best over the rows both show: text
+    // moves with the content, a picture behind it stays.
     int upwardShiftTo(const ScreenPicture& moved, int maxShift) const;
 
     // For a failing test's evidence.
