@@ -31,7 +31,6 @@ constexpr Point kRestingPlace{120, 520};
 // The open channel panel: its content starts right of the 115-pixel switch strip, below the
 // 60-pixel top strip, and shows down to the footer (client y 560).
 constexpr Point kPanelContentOrigin{115, 60};
-constexpr Rect kOpenPanel{115, 60, 1073, 500};
 constexpr int kPanelScrollLimit = 220;
 
 inline Point centre(Rect r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
