@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +42,12 @@ void stop(pid_t pid) {
 XvfbServer::XvfbServer(bool withCompositor) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // A test killed for taking too long must not leave its X server behind.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         dup2(fds[1], 3);  // dup2 clears close-on-exec on the copy
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 1);
@@ -71,6 +76,8 @@ XvfbServer::XvfbServer(bool withCompositor) {
     if (withCompositor) {
         compositor_ = fork();
         if (compositor_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);
             int devnull = open("/dev/null", O_RDWR);
             dup2(devnull, 1);
             dup2(devnull, 2);
