@@ -1,7 +1,11 @@
 // Feeds arbitrary bytes, in arbitrary chunks, to the DevTools connection as if the browser sent
 // them; pending calls and events must survive whatever arrives.
+//
+// Seeds: tests/fuzz/seeds/cdp_message (answers, an error, events, a stream with a broken frame).
+// The first byte is also the first byte of the stream: white space keeps the first frame valid.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -45,5 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t pos = 0; pos < bytes.size(); pos += chunk)
         fake->deliver(bytes.substr(pos, chunk));
     fake->close();
-    return connection.pendingCount() == 0 ? 0 : 1;
+    // A closed connection has failed every call: none may wait for an answer that cannot come.
+    if (connection.pendingCount() != 0) std::abort();
+    return 0;
 }

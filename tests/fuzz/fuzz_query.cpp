@@ -1,4 +1,6 @@
 // Query strings from anywhere: the parser must accept every byte sequence.
+//
+// Seeds: tests/fuzz/seeds/query (the first byte is the caller's ordinal).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
