@@ -101,6 +101,9 @@ public:
     virtual void hide(WindowId window) = 0;
     virtual void minimise(WindowId window) = 0;
     virtual void restore(WindowId window) = 0;
+    // Brings a shown window in front of the others and asks for the keyboard focus, as a user
+    // choosing it would: a later start of the program raises the running one this way.
+    virtual void activate(WindowId window) = 0;
     virtual bool isVisible(WindowId window) const = 0;
     virtual bool isMinimised(WindowId window) const = 0;
     // Screen rectangle of the window; empty for an unknown window.

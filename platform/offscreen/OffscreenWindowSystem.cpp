@@ -102,6 +102,13 @@ void OffscreenWindowSystem::restore(WindowId window) {
     sendMessage(window, WM_SIZE, 0, makePointParam(it->second.bounds.width, it->second.bounds.height));
 }
 
+void OffscreenWindowSystem::activate(WindowId window) {
+    auto it = windows_.find(window);
+    if (it == windows_.end() || !it->second.visible || it->second.minimised) return;
+    std::erase(stacking_, window);
+    stacking_.push_back(window);
+}
+
 bool OffscreenWindowSystem::isVisible(WindowId window) const {
     auto it = windows_.find(window);
     return it != windows_.end() && it->second.visible && !it->second.minimised;

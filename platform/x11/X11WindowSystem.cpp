@@ -402,6 +402,23 @@ void X11WindowSystem::restore(WindowId window) {
     sendMessage(window, WM_SIZE, 0, makePointParam(w->bounds.width, w->bounds.height));
 }
 
+void X11WindowSystem::activate(WindowId window) {
+    Window* w = find(window);
+    if (!w || !w->visibleWanted || w->minimised) return;
+    Display* d = x_->display();
+    XRaiseWindow(d, w->xid);
+    if (!x_->windowManagerSupports("_NET_ACTIVE_WINDOW")) return;
+    // A window manager decides the stacking and the focus itself; it only honours a request.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w->xid;
+    e.xclient.message_type = x_->atom("_NET_ACTIVE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // source: a normal application
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, x_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
 bool X11WindowSystem::isVisible(WindowId window) const {
     const Window* w = find(window);
     return w && w->visibleWanted && !w->minimised;

@@ -33,6 +33,7 @@ public:
     void hide(WindowId window) override;
     void minimise(WindowId window) override;
     void restore(WindowId window) override;
+    void activate(WindowId window) override;
     bool isVisible(WindowId window) const override;
     bool isMinimised(WindowId window) const override;
     Rect windowRect(WindowId window) const override;

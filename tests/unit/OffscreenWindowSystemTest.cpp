@@ -114,3 +114,25 @@ TEST_F(OffscreenTest, ClosingFollowsTheHandlerAndWorkAreaChangesAreAnnounced) {
     ws.setBounds(a, {1, 1, 1, 1});
     EXPECT_EQ(ws.windowRect(a), Rect{});
 }
+
+TEST_F(OffscreenTest, ActivatingBringsAShownWindowToTheFrontOnly) {
+    WindowId below = open({0, 0, 100, 100});
+    WindowId above = open({50, 50, 100, 100});
+    // The window that gets a click in the overlap is the one in front.
+    auto frontAt = [this](Point p) {
+        log.clear();
+        ws.mouseMove(p);
+        return log.empty() ? WindowId{0} : log.back().window;
+    };
+    ASSERT_EQ(frontAt({60, 60}), above);
+    ws.activate(below);
+    EXPECT_EQ(frontAt({61, 61}), below);
+
+    // A hidden or minimised window stays where it is: activating it must not show it.
+    ws.hide(above);
+    ws.activate(above);
+    EXPECT_FALSE(ws.isVisible(above));
+    ws.minimise(below);
+    ws.activate(below);
+    EXPECT_TRUE(ws.isMinimised(below));
+}
