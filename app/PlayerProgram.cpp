@@ -35,11 +35,16 @@ int runPlayer(const std::string& startAddress, SingleInstance& instance) {
     context.setTip(std::make_unique<controls::TipWindow>(*windows));
     context.updateWorkArea();
 
-    PlayerForm form(*windows, loop);
+    page::cdp::PageHost::Options hostOptions;
+    hostOptions.browser.localOnly = isLocalAddress(startAddress);
+    PlayerForm form(*windows, loop, std::move(hostOptions));
     ShutdownSignals signals(loop, [&form] { form.close(); });
     StartUp startUp(loop, g, form, startAddress);
     startUp.onPlayerWindowCreated();
-    auto raise = [&g] { g.playerWindow->showWindow(9); };
+    auto raise = [&g, &windows = *windows, &form] {
+        g.playerWindow->showWindow(9);
+        windows.activate(form.window());
+    };
     PlayerMpris mpris(loop, g, raise, [&form] { form.close(); });
     instance.serve(loop, [&g, raise](const std::string& page) {
         raise();
