@@ -29,6 +29,28 @@ bool isPageAddress(std::string_view text) {
     return false;
 }
 
+bool isLocalAddress(std::string_view pageAddress) {
+    if (startsWithNoCase(pageAddress, "file://")) return true;
+    std::string_view rest;
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (startsWithNoCase(pageAddress, scheme)) rest = pageAddress.substr(scheme.size());
+    }
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    std::string_view host = authority;
+    if (host.starts_with('[')) {
+        host = host.substr(0, host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    for (std::string_view local : {"localhost", "127.0.0.1", "[::1]"}) {
+        if (host.size() == local.size() && startsWithNoCase(host, local)) return true;
+    }
+    return false;
+}
+
 bool isErrorPageAddress(std::string_view location) {
     return startsWithNoCase(location, "chrome-error:");
 }

@@ -16,6 +16,11 @@ bool isPageAddress(std::string_view text);
 // "/" percent-encoded (as the browser writes it back).
 std::string fileAddress(std::string_view absolutePath);
 
+// Whether the page lives on this machine: a file, or a server on the loopback interface. Only
+// then may the page host keep every name lookup on this machine; a service page on the web needs
+// its own hosts resolved.
+bool isLocalAddress(std::string_view pageAddress);
+
 // Whether the page host shows its own error page at this address instead of the page it was asked
 // for (the page could not be loaded: no server, no such file). Such a page completes like any
 // other.

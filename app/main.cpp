@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/PageAddress.h"
 #include "app/PageCheck.h"
 #include "app/PlayerProgram.h"
 #include "app/SingleInstance.h"
@@ -25,8 +26,11 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::UsageError:
             std::fprintf(stderr, "lanqifm: %s\n%s", command.problem.c_str(), usage.c_str());
             return 2;
-        case app::CommandLine::Action::CheckPage:
-            return app::PageCheck::run(command.page, stdout);
+        case app::CommandLine::Action::CheckPage: {
+            page::cdp::PageHost::Options options;
+            options.browser.localOnly = app::isLocalAddress(command.page);
+            return app::PageCheck::run(command.page, stdout, std::move(options));
+        }
         case app::CommandLine::Action::Run:
             break;
     }

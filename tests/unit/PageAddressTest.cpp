@@ -40,6 +40,23 @@ TEST(PageAddressTest, OnlyWebAndFileAddressesArePages) {
     for (auto [text, page] : rows) EXPECT_EQ(app::isPageAddress(text), page) << text;
 }
 
+TEST(PageAddressTest, OnlyFilesAndLoopbackServersAreLocal) {
+    const std::pair<const char*, bool> rows[] = {
+        {"file:///opt/lanqifm/station/index.html", true},
+        {"http://127.0.0.1:8000/index.html", true},
+        {"http://LOCALHOST/", true},
+        {"https://[::1]:8443/x", true},
+        {"http://fm.example/", false},
+        {"https://fm.example:443/player", false},
+        // The host is what follows the last @ of the authority, not a look-alike before it.
+        {"http://127.0.0.1@fm.example/", false},
+        {"http://localhost.fm.example/", false},
+        {"http://fm.example/?next=http://127.0.0.1/", false},
+        {"about:blank", false},
+    };
+    for (auto [page, local] : rows) EXPECT_EQ(app::isLocalAddress(page), local) << page;
+}
+
 TEST(PageAddressTest, TheBrowsersOwnErrorPageIsKnownByItsAddress) {
     EXPECT_TRUE(app::isErrorPageAddress("chrome-error://chromewebdata/"));
     EXPECT_FALSE(app::isErrorPageAddress("http://127.0.0.1:8000/index.html"));
