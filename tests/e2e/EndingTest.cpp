@@ -36,6 +36,14 @@ TEST_P(EndingThePlayer, PlaysTheHideEffectAndLeavesNothingBehind) {
     if (GetParam().signal) {
         player_->signal(GetParam().signal);
     } else {
+        // A click that comes at the very moment the pointer arrives on the close button is
+        // sometimes lost (an open fault of the caption buttons' input). A user's pointer rests
+        // there a moment, so the click waits for the button's hover look.
+        const ScreenPicture idle = screen_->grab(layout::onScreen(layout::kCloseButton));
+        moveTo(layout::centre(layout::kCloseButton));
+        waitUntil(10s, [&] {
+            return screen_->grab(layout::onScreen(layout::kCloseButton)).difference(idle) > 1;
+        });
         click(layout::centre(layout::kCloseButton));
     }
     std::vector<ScreenPicture> seen;
