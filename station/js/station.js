@@ -32,10 +32,14 @@
         seed: numberParam('seed', -2147483648, 2147483647),
         report: query.get('report') === '1',
         autoplay: query.get('autoplay') !== '0',
+        // Behave like a real service page: tick a clock and a progress text, re-set the lyric
+        // lines' classes and run the animations, whoever looks.
+        busy: query.get('busy') === '1',
         // Moving pictures make a headless browser draw frames all the time (a tenth of a core
         // per running animation, measured): a browser under automation shows a still page
         // unless asked otherwise.
-        motion: query.has('motion') ? query.get('motion') !== '0' : !navigator.webdriver
+        motion: query.has('motion') ? query.get('motion') !== '0'
+                                    : query.get('busy') === '1' || !navigator.webdriver
     };
 
     if (modes.alert !== null) window.alert(modes.alert);
@@ -187,6 +191,7 @@
     var lyricTimer = 0;
     var motions = [];         // animations that run only while a song plays
     var progressMotions = [];
+    var history = [];         // what the page showed when, for measuring how far behind a reader is
 
     var audio = el.audio;
     audio.volume = 0.8;
@@ -215,6 +220,11 @@
         startSong(playlist[position]);
     }
 
+    function remember(what, value) {
+        if (history.length >= 5000) history.splice(0, 1000);
+        history.push({ t: Date.now(), what: what, value: value });
+    }
+
     function startSong(next) {
         songsStarted++;
         if (modes.restructureAfter !== null && !restructured && songsStarted > modes.restructureAfter) {
@@ -229,6 +239,7 @@
 
         el.title.textContent = song.title;
         el.title.title = song.title;
+        remember('title', song.title);
         el.artist.textContent = song.artist;
         el.album.textContent = song.album;
         el.cover.src = DEFAULT_COVER;
@@ -303,6 +314,7 @@
     function showLyrics() {
         var lines = modes.noLyrics || !song.lyrics ? [] : song.lyrics;
         var list = document.createDocumentFragment();
+        remember('line', -1);
         lineStarts = lines.map(function (text, k) {
             var li = document.createElement('li');
             li.className = names.sentence;
@@ -329,6 +341,7 @@
         if (items[currentLine]) items[currentLine].className = names.sentence;
         currentLine = k;
         if (items[k]) items[k].className = names.current;
+        remember('line', k);
         scrollLyrics();
     }
 
@@ -504,6 +517,33 @@
     }
     if (modes.extra) addExtra(modes.extra);
 
+    // ---- a busy page (test mode) -----------------------------------------------------------
+
+    // What real service pages do every tenth of a second: a clock, a progress text, and the
+    // lyric lines' classes written again, mostly to the values they already have.
+    function startBusy() {
+        function two(n) { return (n < 10 ? '0' : '') + n; }
+        var wall = document.createElement('span');
+        wall.className = 'fm-clock';
+        el.channel.parentNode.parentNode.insertBefore(wall, el['to-list'].parentNode);
+        var progress = document.createElement('span');
+        progress.className = 'fm-progress-text';
+        el['time-total'].parentNode.insertBefore(progress, el['time-total']);
+        setInterval(function () {
+            var now = new Date();
+            wall.textContent = two(now.getHours()) + ':' + two(now.getMinutes()) + ':' +
+                two(now.getSeconds()) + '.' + Math.floor(now.getMilliseconds() / 100);
+            var t = audio.currentTime;
+            progress.textContent = clock(t) + ' / ' + clock(songLength) + ' · ' +
+                Math.round(100 * t / (songLength || 1)) + '%';
+            var lines = el.lyrics.children;
+            for (var i = 0; i < lines.length; i++) {
+                lines[i].className = i === currentLine ? names.current : names.sentence;
+            }
+        }, 100);
+    }
+    if (modes.busy) startBusy();
+
     // ---- start ---------------------------------------------------------------------------
 
     makeMotions();
@@ -539,6 +579,9 @@
     window.lanqiStation = {
         state: currentState,
         playlist: function (name) { return playlistFor(name).map(function (s) { return s.id; }); },
+        // The title and current-line changes so far, oldest first: {t (ms since 1970), what
+        // ("title" or "line"), value (the title, or the 0-based line, -1 for none)}.
+        history: function () { return history.slice(); },
         modes: modes
     };
 })();
