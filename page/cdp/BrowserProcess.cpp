@@ -113,9 +113,12 @@ std::vector<std::string> BrowserProcess::arguments(const Options& options,
         "--disable-breakpad",
         "--metrics-recording-only",
         "--password-store=basic",
+        // The omnibox popups are browser-window pages (chrome://omnibox-popup.top-chrome/) that
+        // a headless browser otherwise keeps in a renderer of their own.
         "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication,"
         "CertificateTransparencyComponentUpdater,InterestFeedContentSuggestions,"
-        "NetworkTimeServiceQuerying,HardwareMediaKeyHandling,MediaSessionService",
+        "NetworkTimeServiceQuerying,HardwareMediaKeyHandling,MediaSessionService,"
+        "WebUIOmniboxPopup,WebUIOmniboxAimPopup",
         "--gaia-url=http://127.0.0.1:9",
         "--component-updater=url-source=http://127.0.0.1:9/u",
         // A scripted click gives no user activation, and the page must be able to play.
