@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace page::cdp {
 
@@ -27,6 +28,11 @@ bool leadingId(std::string_view text, std::uint64_t& id) {
     return true;
 }
 
+// The deadlines of the calls waiting on this thread, innermost last. A call made inside another's
+// wait (a timer's poll that runs meanwhile) gives up by that call's deadline, so that no call
+// outlasts its own time-out because of what ran during it.
+thread_local std::vector<platform::EventLoop::TimePoint> waitingDeadlines;
+
 }  // namespace
 
 Connection::Connection(platform::EventLoop& loop, std::unique_ptr<Transport> transport)
@@ -43,6 +49,10 @@ Connection::Connection(platform::EventLoop& loop, std::unique_ptr<Transport> tra
         },
     });
     closed_ = transport_->closed();
+}
+
+bool Connection::callsWaiting() {
+    return !waitingDeadlines.empty();
 }
 
 Connection::~Connection() {
@@ -83,15 +93,27 @@ Reply Connection::call(std::string_view method, Json params, const std::string& 
         Reply reply;
     };
     auto state = std::make_shared<State>();
-    auto deadline = loop_.now() + timeout;
-    std::uint64_t id = transmit(method, std::move(params), sessionId, timeout, [state](Reply&& r) {
-        state->done = true;
-        state->reply = std::move(r);
-    });
+    const auto start = loop_.now();
+    auto deadline = start + timeout;
+    const bool nested = !waitingDeadlines.empty() && waitingDeadlines.back() < deadline;
+    if (nested) {
+        deadline = waitingDeadlines.back();
+        if (deadline <= start) {
+            return Reply::failure(std::string(method) + ": the call it runs inside is out of time");
+        }
+    }
+    std::uint64_t id =
+        transmit(method, std::move(params), sessionId,
+                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start),
+                 [state](Reply&& r) {
+                     state->done = true;
+                     state->reply = std::move(r);
+                 });
     if (state->done) return std::move(state->reply);
     std::weak_ptr<bool> alive = alive_;
-    auto start = loop_.now();
+    waitingDeadlines.push_back(deadline);
     loop_.runUntil(deadline, [&] { return state->done || alive.expired(); });
+    waitingDeadlines.pop_back();
     if (trace_) {
         std::fprintf(
             stderr, "[cdp] %.*s %lld us %s\n", static_cast<int>(method.size()), method.data(),
@@ -104,6 +126,10 @@ Reply Connection::call(std::string_view method, Json params, const std::string& 
     if (state->done) return std::move(state->reply);
     if (alive.expired()) return Reply::failure(std::string(method) + ": connection ended");
     registry_.cancel(id);
+    // Cut short for the waiting call, this says nothing about the page.
+    if (nested) {
+        return Reply::failure(std::string(method) + ": the call it runs inside is out of time");
+    }
     return Reply::failure(std::string(method) + ": timed out");
 }
 

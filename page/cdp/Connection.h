@@ -51,6 +51,9 @@ public:
     void pump();
 
     bool closed() const { return closed_; }
+    // Whether a synchronous call of any connection is waiting on this thread (the caller runs
+    // inside its wait).
+    static bool callsWaiting();
     // Commands sent, each one a round trip for the browser; for tests and benchmarks.
     std::uint64_t roundTrips() const { return roundTrips_; }
     std::size_t pendingCount() const { return registry_.size(); }
