@@ -34,10 +34,6 @@ PageAutomation::PageAutomation(platform::EventLoop& loop) : loop_(&loop) {}
 
 PageAutomation::~PageAutomation() = default;
 
-std::uint64_t PageAutomation::generation() const {
-    return hostWindow_ ? hostWindow_->pageGeneration() : 0;
-}
-
 // ---- document access -------------------------------------------------------------------------
 
 PageAutomation::Host* PageAutomation::findBrowserWindow(Host* host) {
@@ -92,13 +88,11 @@ std::shared_ptr<cdp::RemoteList> PageAutomation::tagList(std::string_view tagVie
     }
     tagCacheTag_ = tag;
     tagCacheList_.reset();
-    ++cacheEpoch_;
     auto list = document_.invokeList("elementsOfAllDocuments", {Value::str(tag)});
     // A nested lookup during the wait may have built the cache for another tag meanwhile; the
     // last one built wins, as if the calls had run one after the other.
     tagCacheTag_ = tag;
     tagCacheList_ = list;
-    ++cacheEpoch_;
     return list;
 }
 
@@ -121,8 +115,6 @@ void PageAutomation::clearCache() {
     tagCacheList_.reset();
     collectionCacheTag_.clear();
     collectionCache_.reset();
-    memo_.clear();
-    ++cacheEpoch_;
 }
 
 // ---- element lookup --------------------------------------------------------------------------
@@ -134,17 +126,22 @@ PageObject PageAutomation::findByIdOrName(std::string_view value, std::string_vi
         !(hostWindow_ && hostWindow_->alive(*collectionCache_))) {
         collectionCacheTag_ = tag;
         collectionCache_.reset();
-        ++cacheEpoch_;
         ensureDocument();
         auto colls = document_.invokeList("collectionsOfAllDocuments", {Value::str(tag)});
         collectionCacheTag_ = tag;
         collectionCache_ = colls;
-        ++cacheEpoch_;
     }
     if (!collectionCache_) return {};
-    PageObject whole(collectionCache_, -1);
-    auto found = whole.invokeList(
-        "byIdOrName", {Value::str(std::string(value)), Value::num(static_cast<double>(ordinal))});
+    const std::string key = "id:" + std::string(value) + '\x01' + std::to_string(ordinal);
+    auto found = collectionCache_->keptList(-1, key);
+    if (!found) {
+        const cdp::PageHost::Keep keep{-1, key, false};
+        found = PageObject(collectionCache_, -1)
+                    .invokeList(
+                        "byIdOrName",
+                        {Value::str(std::string(value)), Value::num(static_cast<double>(ordinal))},
+                        &keep);
+    }
     if (!found || found->size() == 0) return {};
     return PageObject(found, 0);
 }
@@ -156,215 +153,50 @@ bool PageAutomation::locateElement(std::string_view query, PageObject& element,
 
 bool PageAutomation::findElement(std::string_view queryText, PageObject& element,
                                  std::string_view tagView, std::int64_t ordinal) {
-    std::string tag = tagOrAll(tagView);
+    const std::string tag = tagOrAll(tagView);
     ensureDocument();
-
-    std::string key;
-    key.reserve(queryText.size() + tag.size() + 24);
-    key.append(queryText).push_back('\x01');
-    key.append(tag).push_back('\x01');
-    key.append(std::to_string(ordinal));
-    const std::uint64_t readAt = generation();
-    auto hit = [&](Memo& m) {
-        if (readAt == 0 || m.cacheEpoch != cacheEpoch_) return false;
-        if (m.generation != readAt && !(m.position && m.list && hostWindow_->alive(*m.list))) {
-            return false;
-        }
-        m.lastUsed = loop_->now();
-        if (m.found) {
-            element = m.element;
-        } else if (m.emptiesElement) {
-            element = PageObject();
-        }
-        return true;
-    };
-    if (auto it = memo_.find(key); it != memo_.end()) {
-        if (hit(it->second)) return it->second.found;
-        // The page changed since: redo every recent lookup and the reads that followed them in
-        // one call, so that the rest of this poll reads from the mirror again.
-        if (it->second.redoable && it->second.cacheEpoch == cacheEpoch_ && refreshMirror(readAt)) {
-            auto again = memo_.find(key);
-            if (again != memo_.end() && hit(again->second)) return again->second.found;
-        }
-    }
-
     const Query q = parseQuery(queryText, ordinal);
-    bool found = false;
-    PageObject result;
-    Memo made;
     switch (q.kind) {
         case Query::Kind::Nothing:
-            break;
+            return false;
         case Query::Kind::Position: {
             auto all = tagList(q.tagFromQuery ? q.tag : tag);
-            if (all && q.position >= 0 && static_cast<std::uint64_t>(q.position) < all->size()) {
-                result = PageObject(all, static_cast<int>(q.position));
-                found = true;
+            if (!all || q.position < 0 || static_cast<std::uint64_t>(q.position) >= all->size()) {
+                return false;
             }
-            made.position = true;
-            made.list = all;
-            break;
+            element = PageObject(all, static_cast<int>(q.position));
+            return true;
         }
         case Query::Kind::IdOrName:
-        case Query::Kind::Attribute: {
-            if (q.kind == Query::Kind::IdOrName) {
-                made.emptiesElement = true;
-                PageObject r = findByIdOrName(q.rawValue, tag, q.ordinal);
-                element = r;
-                if (!r.empty()) {
-                    result = r;
-                    found = true;
-                    break;
-                }
-            }
-            auto all = tagList(tag);
-            if (!all) break;
-            made.redoable = q.kind == Query::Kind::Attribute;
-            made.list = all;
-            made.name = q.name;
-            made.value = q.value;
-            made.partial = q.partial;
-            made.ordinal = q.ordinal;
-            PageObject whole(all, -1);
-            Value index;
-            if (whole.invokeValue(
-                    "match",
-                    {Value::str(q.name), Value::str(q.value), Value::boolean(q.partial),
-                     Value::num(static_cast<double>(q.ordinal))},
-                    index) &&
-                index.number >= 0 && index.number < static_cast<double>(all->size())) {
-                result = PageObject(all, static_cast<int>(index.number));
-                found = true;
-            }
+            // The fast lookup fills the reference, empty when it finds nothing.
+            element = findByIdOrName(q.rawValue, tag, q.ordinal);
+            if (!element.empty()) return true;
             break;
-        }
+        case Query::Kind::Attribute:
+            break;
     }
-    if (found) element = result;
-
-    // Remembered only when nothing changed while it was looked up, and never beyond the state
-    // of the page and of the caches it was found in.
-    if (readAt != 0 && hostWindow_ && hostWindow_->pageGeneration() == readAt) {
-        if (memo_.size() > 256) memo_.clear();
-        made.generation = readAt;
-        made.cacheEpoch = cacheEpoch_;
-        made.found = found;
-        made.element = result;
-        made.lastUsed = loop_->now();
-        memo_[key] = std::move(made);
-    }
-    return found;
+    auto all = tagList(tag);
+    if (!all) return false;
+    const int index = matchIndex(all, q);
+    if (index < 0 || static_cast<std::size_t>(index) >= all->size()) return false;
+    element = PageObject(all, index);
+    return true;
 }
 
-bool PageAutomation::refreshMirror(std::uint64_t readAt) {
-    // Lookups not used lately (a picture taken once at start-up) are not worth redoing.
-    constexpr auto kRecent = std::chrono::seconds(2);
-    const auto now = loop_->now();
-    using Step = cdp::PageHost::Step;
-    std::vector<Step> steps;
-
-    // What each step's answer goes back into.
-    struct Target {
-        enum Kind { Match, List, Texts, Text } kind;
-        std::string memoKey;
-        std::shared_ptr<cdp::RemoteList> owner;  // List, Text: the list the step read from
-        int matchStep = -1;                      // List, Text: the step giving the entry
-        std::string key;                         // List: "tags:x"; Texts, Text: "t:name"
-        int listStep = -1;                       // Texts: the step giving the list
-    };
-    std::vector<Target> targets;
-
-    for (const auto& [memoKey, m] : memo_) {
-        if (!m.redoable || !m.list || m.cacheEpoch != cacheEpoch_ || m.generation == readAt ||
-            now - m.lastUsed > kRecent || !hostWindow_->alive(*m.list)) {
-            continue;
-        }
-        const int match = static_cast<int>(steps.size());
-        steps.push_back(Step{m.list,
-                             -1,
-                             -1,
-                             -1,
-                             "match",
-                             {Value::str(m.name), Value::str(m.value), Value::boolean(m.partial),
-                              Value::num(static_cast<double>(m.ordinal))},
-                             false});
-        targets.push_back(Target{Target::Match, memoKey, nullptr, -1, {}, -1});
-        if (!m.found) continue;
-        const int oldIndex = m.element.index();
-        for (const auto& key : m.list->rememberedKeys(oldIndex)) {
-            steps.push_back(
-                Step{m.list, -1, -1, match, "text", {Value::str(key.substr(2))}, false});
-            targets.push_back(Target{Target::Text, {}, m.list, match, key, -1});
-        }
-        for (const auto& [where, child] : m.list->rememberedLists()) {
-            if (where.first != oldIndex || !child || where.second.rfind("tags:", 0) != 0) continue;
-            const int made = static_cast<int>(steps.size());
-            steps.push_back(
-                Step{m.list, -1, -1, match, "tags", {Value::str(where.second.substr(5))}, true});
-            targets.push_back(Target{Target::List, {}, m.list, match, where.second, -1});
-            std::vector<std::string> names;
-            for (int i = 0; i < static_cast<int>(child->size()); ++i) {
-                for (auto& k : child->rememberedKeys(i)) {
-                    if (std::find(names.begin(), names.end(), k) == names.end()) names.push_back(k);
-                }
-            }
-            for (const auto& k : names) {
-                steps.push_back(Step{nullptr,
-                                     made,
-                                     -1,
-                                     -1,
-                                     "textAll",
-                                     {Value::str(k.substr(2)), Value::num(1 << 20)},
-                                     false});
-                targets.push_back(Target{Target::Texts, {}, nullptr, -1, k, made});
-            }
-        }
+int PageAutomation::matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q) {
+    const std::string key = "m:" + q.name + '\x01' + q.value + '\x01' + (q.partial ? "1" : "0") +
+                            '\x01' + std::to_string(q.ordinal);
+    if (const Value* kept = all->keptValue(-1, key)) return toInt(kept->number);
+    const cdp::PageHost::Keep keep{-1, key, false};
+    Value index;
+    if (!PageObject(all, -1).invokeValue(
+            "match",
+            {Value::str(q.name), Value::str(q.value), Value::boolean(q.partial),
+             Value::num(static_cast<double>(q.ordinal))},
+            index, &keep)) {
+        return -1;
     }
-    if (steps.empty()) return false;
-    auto outs = hostWindow_->batch(steps);
-    // A change reported while the answers were on their way: nothing is kept.
-    if (hostWindow_->pageGeneration() != readAt) return false;
-
-    std::vector<std::shared_ptr<cdp::RemoteList>> madeLists(steps.size());
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const auto& t = targets[i];
-        const auto& out = outs[i];
-        switch (t.kind) {
-            case Target::Match: {
-                auto it = memo_.find(t.memoKey);
-                if (it == memo_.end() || !out.ok) break;
-                Memo& m = it->second;
-                int index = static_cast<int>(out.value.number);
-                m.found = index >= 0 && static_cast<std::size_t>(index) < m.list->size();
-                m.element = m.found ? PageObject(m.list, index) : PageObject();
-                m.generation = readAt;
-                break;
-            }
-            case Target::Text: {
-                const auto& match = outs[static_cast<std::size_t>(t.matchStep)];
-                if (!out.ok || !match.ok || match.value.number < 0) break;
-                t.owner->storeValue(static_cast<int>(match.value.number), t.key, out.value, readAt);
-                break;
-            }
-            case Target::List: {
-                const auto& match = outs[static_cast<std::size_t>(t.matchStep)];
-                if (!out.ok || !out.list || !match.ok || match.value.number < 0) break;
-                madeLists[i] = out.list;
-                t.owner->storeList(static_cast<int>(match.value.number), t.key, out.list, readAt);
-                break;
-            }
-            case Target::Texts: {
-                auto list = madeLists[static_cast<std::size_t>(t.listStep)];
-                if (!out.ok || !list || out.values.size() != list->size()) break;
-                for (std::size_t j = 0; j < out.values.size(); ++j) {
-                    if (out.values[j].kind == Value::Kind::Text) {
-                        list->storeValue(static_cast<int>(j), t.key, out.values[j], readAt);
-                    }
-                }
-                break;
-            }
-        }
-    }
-    return true;
+    return toInt(index.number);
 }
 
 int PageAutomation::collectDocumentElements(const PageObject& document, std::string_view tag,
@@ -396,14 +228,14 @@ int PageAutomation::getElementsByName(const PageObject& document, std::string_vi
 int PageAutomation::getElementsByTagName(const PageObject& node, std::string_view tag,
                                          PageObjectList* list) {
     if (node.empty()) return 0;
-    const auto& owner = node.list();
     const std::string key = "tags:" + lowerAscii(tag);
-    auto found = owner->cachedList(node.index(), key);
+    auto found = node.list()->keptList(node.index(), key);
     if (!found) {
-        std::uint64_t readAt = owner->generation();
-        found = node.invokeList("tags", {Value::str(std::string(tag))});
+        const cdp::PageHost::Keep keep{node.index(), key, false};
+        found = node.invokeList("tags", {Value::str(std::string(tag))}, &keep);
         if (!found) return 0;
-        owner->storeList(node.index(), key, found, readAt);
+        // The player reads such a list whole, one entry after the other.
+        found->setReadsWhole(true);
     }
     if (list) {
         list->reserve(list->size() + found->size());
@@ -505,9 +337,7 @@ void PageAutomation::click(const PageObject& el) {
 bool PageAutomation::display(const PageObject& el, std::optional<bool> show) {
     // The old member "display" of an element is its style's display here.
     Value v;
-    bool ok = el.invokeValue("display", {show ? Value::boolean(*show) : Value()}, v);
-    if (show && el.list() && el.list()->host()) el.list()->host()->touch();
-    return ok && v.flag;
+    return el.invokeValue("display", {show ? Value::boolean(*show) : Value()}, v) && v.flag;
 }
 
 bool PageAutomation::disabled(const PageObject& el, std::optional<bool> flag) {
@@ -863,7 +693,6 @@ bool PageAutomation::fireEvent(const PageObject& element, std::string_view event
     Value v;
     bool ok = element.invokeValue("fireEvent", {Value::str(std::string(event))}, v);
     clearCache();
-    if (element.list() && element.list()->host()) element.list()->host()->touch();
     return ok && v.flag;
 }
 
@@ -923,7 +752,6 @@ void PageAutomation::highlightText(std::string_view text, std::string_view colou
         {Value::str(std::string(text)), Value::str(colour.empty() ? "ff0000" : std::string(colour)),
          Value::str(background.empty() ? "D6F20D" : std::string(background)), Value::boolean(bold)},
         ignored);
-    if (hostWindow_) hostWindow_->touch();
 }
 
 int PageAutomation::divCount() {

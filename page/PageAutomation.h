@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "page/PageObject.h"
+#include "page/Query.h"
 #include "page/cdp/PageHost.h"
 #include "platform/EventLoop.h"
 
@@ -23,9 +23,13 @@ namespace page {
 // go on (and may re-enter this object) while they wait. Nothing throws: failures give false,
 // empty text, 0 or empty bytes.
 //
-// Reads of what the document shows are answered from a mirror while the page reports no change
-// (see cdp::RemoteList), so polling an unchanged page costs no protocol round trip; every
-// observable result is the same as reading live, including the staleness of the tag cache.
+// Lookups and text reads are answered from a mirror that the page's agent keeps up to date (see
+// cdp::RemoteList): it asks the player's questions again inside the page when the document
+// changes and reports only the answers that changed, so polling costs no protocol round trip
+// while the answers stay the same, however busy the page is. Questions whose answers can change
+// without a change of the document (form state, scroll positions, members a page script set) go
+// to the page every time. Every observable result is the same as reading live, including the
+// staleness of the tag cache.
 class PageAutomation {
 public:
     using Host = cdp::PageHost;
@@ -200,34 +204,13 @@ public:
     Host* host() const { return hostWindow_; }
 
 private:
-    // A remembered lookup. Matches over the tag cache also keep how they were made, so that
-    // after a change of the page one call can redo them all (see refreshMirror).
-    struct Memo {
-        std::uint64_t generation = 0;
-        std::uint64_t cacheEpoch = 0;
-        bool found = false;
-        PageObject element;
-        // Positions depend only on the cached list, not on the page's content.
-        bool position = false;
-        // An id or name lookup empties the caller's reference even when it finds nothing.
-        bool emptiesElement = false;
-        bool redoable = false;
-        std::shared_ptr<cdp::RemoteList> list;
-        std::string name;
-        std::string value;
-        bool partial = false;
-        std::int64_t ordinal = 0;
-        platform::EventLoop::TimePoint lastUsed{};
-    };
-    bool refreshMirror(std::uint64_t readAt);
-
     std::shared_ptr<cdp::RemoteList> tagList(std::string_view tag);
     std::string accessText(const PageObject& object, std::string_view name,
                            std::optional<std::string_view> value);
     PageObject optionOf(const PageObject& select, std::string_view choice);
     PageObject cellOf(const PageObject& table, int row, int column);
-    std::uint64_t generation() const;
-    bool documentGone() const;
+    // The position of the query's match in the list, -1 for none.
+    int matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q);
 
     platform::EventLoop* loop_;
     PageObject document_;
@@ -236,10 +219,6 @@ private:
     std::shared_ptr<cdp::RemoteList> tagCacheList_;
     std::string collectionCacheTag_;
     std::shared_ptr<cdp::RemoteList> collectionCache_;
-    // Bumped whenever a cache is built or emptied: remembered lookups belong to one state of the
-    // caches.
-    std::uint64_t cacheEpoch_ = 1;
-    std::unordered_map<std::string, Memo> memo_;
 };
 
 }  // namespace page

@@ -1,6 +1,6 @@
 #include "page/PageObject.h"
 
-#include <array>
+#include <algorithm>
 
 #include "page/Query.h"
 #include "page/cdp/PageHost.h"
@@ -9,26 +9,10 @@ namespace page {
 
 namespace {
 
-// Properties whose value changes only with the document's content (its nodes, attributes and
-// text) or with a style sheet that arrives, all of which the page's agent reports. Their reads
-// are answered from the mirror while the page is unchanged. Everything else (form values,
-// ready state, media time, geometry, scroll positions) is always read live.
-bool mirrored(std::string_view lowerName) {
-    static constexpr std::array<std::string_view, 18> kNames = {
-        "innertext", "outertext", "textcontent", "innerhtml", "outerhtml", "classname",
-        "id",        "title",     "src",         "href",      "name",      "tagname",
-        "nodename",  "alt",       "type",        "rel",       "text",      "localname",
-    };
-    for (auto n : kNames) {
-        if (n == lowerName) return true;
-    }
-    return false;
-}
-
-// A list read whole when one of its entries misses the mirror: the player reads the same
-// property of every entry in turn (lyric lines), and one call answers them all.
-constexpr std::size_t kBatchEntries = 512;
-constexpr double kBatchCharacters = 1 << 20;
+// A list read whole when one of its entries is read: the player reads the same property of every
+// entry in turn (lyric lines), and one call answers them all.
+constexpr std::size_t kBatchEntries = 100000;
+constexpr double kBatchCharacters = 1 << 22;
 
 }  // namespace
 
@@ -42,13 +26,13 @@ void PageObject::release() {
 
 std::optional<cdp::PageHost::Outcome> PageObject::invokeOn(std::string_view method,
                                                            const std::vector<Value>& args,
-                                                           bool wantList) const {
+                                                           bool wantList, const Keep* keep) const {
     cdp::PageHost* host = list_ ? list_->host() : nullptr;
     if (!host) {
         lastError_ = list_ ? "the page host is gone" : kEmptyObjectError;
         return std::nullopt;
     }
-    auto outcome = host->invoke(list_, index_, method, args, wantList);
+    auto outcome = host->invoke(list_, index_, method, args, wantList, keep);
     if (!outcome.ok) {
         lastError_ = outcome.error;
         return std::nullopt;
@@ -57,25 +41,26 @@ std::optional<cdp::PageHost::Outcome> PageObject::invokeOn(std::string_view meth
     return outcome;
 }
 
-bool PageObject::invokeValue(std::string_view method, const std::vector<Value>& args,
-                             Value& out) const {
-    auto outcome = invokeOn(method, args, false);
+bool PageObject::invokeValue(std::string_view method, const std::vector<Value>& args, Value& out,
+                             const Keep* keep) const {
+    auto outcome = invokeOn(method, args, false, keep);
     if (!outcome) return false;
     out = std::move(outcome->value);
     return true;
 }
 
 bool PageObject::invokeValues(std::string_view method, const std::vector<Value>& args,
-                              std::vector<Value>& out) const {
-    auto outcome = invokeOn(method, args, false);
+                              std::vector<Value>& out, const Keep* keep) const {
+    auto outcome = invokeOn(method, args, false, keep);
     if (!outcome) return false;
     out = std::move(outcome->values);
     return true;
 }
 
 std::shared_ptr<cdp::RemoteList> PageObject::invokeList(std::string_view method,
-                                                        const std::vector<Value>& args) const {
-    auto outcome = invokeOn(method, args, true);
+                                                        const std::vector<Value>& args,
+                                                        const Keep* keep) const {
+    auto outcome = invokeOn(method, args, true, keep);
     return outcome ? outcome->list : nullptr;
 }
 
@@ -84,37 +69,29 @@ std::string PageObject::text(std::string_view name) const {
         lastError_ = kEmptyObjectError;
         return {};
     }
-    std::string lower = lowerAscii(name);
-    if (!mirrored(lower)) {
-        Value v;
-        return invokeValue("text", {Value::str(std::string(name))}, v) ? v.text : std::string();
-    }
-    const std::string key = "t:" + lower;
-    if (const Value* hit = list_->cachedValue(index_, key)) {
+    // Answers the page's agent follows are kept; the others (form state, scroll positions,
+    // members a page script set) are read each time.
+    const std::string key = "t:" + lowerAscii(name);
+    if (const Value* kept = list_->keptValue(index_, key)) {
         lastError_.clear();
-        return hit->text;
+        return kept->text;
     }
-    std::uint64_t readAt = list_->generation();
-    if (index_ >= 0 && list_->size() > 1 && list_->size() <= kBatchEntries) {
+    if (index_ >= 0 && list_->readsWhole() && list_->size() > 1 && list_->size() <= kBatchEntries) {
+        const Keep keep{-1, key, true};
         std::vector<Value> all;
         PageObject whole(list_, -1);
-        if (whole.invokeValues(
-                "textAll", {Value::str(std::string(name)), Value::num(kBatchCharacters)}, all) &&
-            all.size() == list_->size()) {
-            for (std::size_t i = 0; i < all.size(); ++i) {
-                if (all[i].kind == Value::Kind::Text)
-                    list_->storeValue(static_cast<int>(i), key, all[i], readAt);
-            }
-            if (all[static_cast<std::size_t>(index_)].kind == Value::Kind::Text) {
-                lastError_.clear();
-                return all[static_cast<std::size_t>(index_)].text;
-            }
+        if (whole.invokeValues("textAll",
+                               {Value::str(std::string(name)), Value::num(kBatchCharacters)}, all,
+                               &keep) &&
+            all.size() == list_->size() &&
+            all[static_cast<std::size_t>(index_)].kind == Value::Kind::Text) {
+            lastError_.clear();
+            return all[static_cast<std::size_t>(index_)].text;
         }
     }
+    const Keep keep{index_, key, false};
     Value v;
-    if (!invokeValue("text", {Value::str(std::string(name))}, v)) return {};
-    list_->storeValue(index_, key, v, readAt);
-    return v.text;
+    return invokeValue("text", {Value::str(std::string(name))}, v, &keep) ? v.text : std::string();
 }
 
 double PageObject::number(std::string_view name) const {
@@ -138,9 +115,7 @@ PageObject PageObject::object(std::string_view name) const {
 
 bool PageObject::write(std::string_view name, Value value) {
     Value ignored;
-    bool ok = invokeValue("set", {Value::str(std::string(name)), std::move(value)}, ignored);
-    if (list_ && list_->host()) list_->host()->touch();
-    return ok;
+    return invokeValue("set", {Value::str(std::string(name)), std::move(value)}, ignored);
 }
 
 bool PageObject::set(std::string_view name, std::string_view text) {
@@ -163,7 +138,6 @@ PageObject PageObject::callObject(std::string_view name, const std::vector<Value
     std::vector<Value> all = {Value::str(std::string(name))};
     all.insert(all.end(), args.begin(), args.begin() + std::min<std::size_t>(args.size(), 2));
     auto list = invokeList("callObject", all);
-    if (list_ && list_->host()) list_->host()->touch();
     if (!list || list->size() == 0) return {};
     return PageObject(list, 0);
 }
@@ -172,9 +146,7 @@ bool PageObject::call(std::string_view name, const std::vector<Value>& args) con
     std::vector<Value> all = {Value::str(std::string(name))};
     all.insert(all.end(), args.begin(), args.begin() + std::min<std::size_t>(args.size(), 2));
     Value v;
-    bool ok = invokeValue("call", all, v);
-    if (list_ && list_->host()) list_->host()->touch();
-    if (!ok) return false;
+    if (!invokeValue("call", all, v)) return false;
     switch (v.kind) {
         case Value::Kind::Bool:
             return v.flag;

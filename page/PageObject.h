@@ -18,12 +18,16 @@ namespace page {
 // cdp::RemoteList), so copies are cheap and the remote object is released when the last copy
 // goes.
 //
-// Names are resolved ignoring letter case, in the page. Nothing throws: a failed read gives empty
-// text, 0 or an empty reference, and lastError() says what went wrong ("对象为空" for an access
-// through an empty reference).
+// Names are resolved ignoring letter case, in the page, members a page script gave the object
+// included. A read is as fresh as the page at that moment: text reads that only a change of the
+// document can alter are answered from the mirror the page's agent keeps up to date (see
+// cdp::RemoteList), the others go to the page. Nothing throws: a failed read gives empty text, 0
+// or an empty reference, and lastError() says what went wrong ("对象为空" for an access through
+// an empty reference).
 class PageObject {
 public:
     using Value = cdp::Value;
+    using Keep = cdp::PageHost::Keep;
 
     PageObject() = default;
     PageObject(std::shared_ptr<cdp::RemoteList> list, int index);
@@ -52,15 +56,19 @@ public:
     int index() const { return index_; }
 
     // Runs an agent method on this object (the element operations use the page-side helpers
-    // directly). Records the error like every other access; a failed call gives nothing.
+    // directly). Records the error like every other access; a failed call gives nothing. With
+    // `keep`, the answer stays in the mirror while the page's agent follows it (see
+    // cdp::PageHost::invoke).
     std::optional<cdp::PageHost::Outcome> invokeOn(std::string_view method,
-                                                   const std::vector<Value>& args,
-                                                   bool wantList) const;
-    bool invokeValue(std::string_view method, const std::vector<Value>& args, Value& out) const;
+                                                   const std::vector<Value>& args, bool wantList,
+                                                   const Keep* keep = nullptr) const;
+    bool invokeValue(std::string_view method, const std::vector<Value>& args, Value& out,
+                     const Keep* keep = nullptr) const;
     bool invokeValues(std::string_view method, const std::vector<Value>& args,
-                      std::vector<Value>& out) const;
+                      std::vector<Value>& out, const Keep* keep = nullptr) const;
     std::shared_ptr<cdp::RemoteList> invokeList(std::string_view method,
-                                                const std::vector<Value>& args) const;
+                                                const std::vector<Value>& args,
+                                                const Keep* keep = nullptr) const;
 
 private:
     bool write(std::string_view name, Value value);

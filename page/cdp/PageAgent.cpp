@@ -19,51 +19,6 @@ const char* const kSource = R"JS(
   const isDocument = (o) => isNode(o) && o.nodeType === 9;
   const isWindowLike = (o) => { try { return o !== null && o === o.window; } catch (e) { return false; } };
 
-  // ---- change reports -------------------------------------------------------------------------
-  // One report per read of the player: after a report the agent stays quiet until the player
-  // reads again, so a page that changes all the time costs one message per poll, not per change.
-  let armed = true;
-  const changed = () => {
-    if (!armed) return;
-    armed = false;
-    try { globalThis.__lanqiNotify(''); } catch (e) { armed = true; }
-  };
-  const observed = new WeakSet();
-  const observer = new MutationObserver((records) => {
-    changed();
-    for (const r of records) {
-      for (const n of r.addedNodes) {
-        if (n.nodeType === 1) watchFramesIn(n);
-      }
-    }
-  });
-  const watchFramesIn = (root) => {
-    try {
-      const frames = root.localName === 'iframe' || root.localName === 'frame'
-          ? [root] : root.querySelectorAll ? root.querySelectorAll('iframe,frame') : [];
-      for (const f of frames) {
-        try { if (f.contentDocument) watchDocument(f.contentDocument); } catch (e) {}
-      }
-    } catch (e) {}
-  };
-  const onLoad = (e) => {
-    // A style sheet or picture that arrives can change what the text of an element reads.
-    changed();
-    const t = e.target;
-    if (t && (t.localName === 'iframe' || t.localName === 'frame')) watchFramesIn(t);
-  };
-  const watchDocument = (doc) => {
-    if (!doc || observed.has(doc)) return;
-    observed.add(doc);
-    try {
-      observer.observe(doc, {subtree: true, childList: true, attributes: true, characterData: true});
-      doc.addEventListener('load', onLoad, true);
-      doc.addEventListener('readystatechange', changed, true);
-    } catch (e) {}
-    watchFramesIn(doc);
-  };
-  if (isTop) watchDocument(document);
-
   // ---- names and values -----------------------------------------------------------------------
   // Names resolve ignoring letter case. The few members that only the old browser had map to
   // their standard counterparts.
@@ -74,43 +29,81 @@ const char* const kSource = R"JS(
     if (lower === 'frames' && isDocument(obj)) return '\u0000frames';
     return null;
   };
+  const ownKey = (obj, lower) => {
+    let keys;
+    try { keys = Object.getOwnPropertyNames(obj); } catch (e) { return null; }
+    for (const key of keys) if (lowerAscii(key) === lower) return key;
+    return null;
+  };
   const resolve = (obj, name) => {
     if (obj === null || obj === undefined) return null;
     const lower = lowerAscii(String(name));
     const alias = aliasFor(obj, lower);
     if (alias) return alias;
     try { if (name in Object(obj)) return name; } catch (e) { return null; }
-    // Elements of one kind share their members through their prototype, so the answer is kept
-    // per prototype; other objects may carry own members and are searched each time.
+    if (!isNode(obj)) {
+      // Other objects may carry members of their own anywhere: searched whole each time.
+      try {
+        for (let o = obj; o; o = Object.getPrototypeOf(o)) {
+          const key = ownKey(o, lower);
+          if (key !== null) return key;
+        }
+      } catch (e) {}
+      return null;
+    }
+    // A page script may give an element members of its own; they come before the members its
+    // kind shares through its prototype, which are looked up once per prototype.
+    const own = ownKey(obj, lower);
+    if (own !== null) return own;
     let proto = null;
-    if (isNode(obj)) { try { proto = Object.getPrototypeOf(obj); } catch (e) {} }
-    let table = proto ? resolvedByProto.get(proto) : undefined;
+    try { proto = Object.getPrototypeOf(obj); } catch (e) { return null; }
+    let table = resolvedByProto.get(proto);
     if (table && table.has(lower)) return table.get(lower);
     let found = null;
     try {
-      for (let o = obj; o && !found; o = Object.getPrototypeOf(o)) {
-        if (o !== obj || !isNode(obj)) {
-          for (const key of Object.getOwnPropertyNames(o)) {
-            if (lowerAscii(key) === lower) { found = key; break; }
-          }
-        }
-      }
+      for (let o = proto; o && found === null; o = Object.getPrototypeOf(o)) found = ownKey(o, lower);
     } catch (e) {}
-    if (proto) {
-      if (!table) { table = new Map(); resolvedByProto.set(proto, table); }
-      table.set(lower, found);
-    }
+    if (!table) { table = new Map(); resolvedByProto.set(proto, table); }
+    table.set(lower, found);
     return found;
   };
+
+  // How a read's answer can change, from the least to the most: never; with the element's own
+  // attributes; with anything inside it; with anything that changes how it is laid out; or
+  // without any change of the document at all (form state, scroll positions, a member a page
+  // script set, any member of a document or window). Only the last must be read live.
+  const NEVER = 0, ATTRIBUTES = 1, SUBTREE = 2, RENDERING = 3, VOLATILE = 4;
+  const dependencyByName = new Map([
+    ['tagname', NEVER], ['nodename', NEVER], ['localname', NEVER],
+    ['classname', ATTRIBUTES], ['id', ATTRIBUTES], ['title', ATTRIBUTES], ['src', ATTRIBUTES],
+    ['href', ATTRIBUTES], ['name', ATTRIBUTES], ['alt', ATTRIBUTES], ['rel', ATTRIBUTES],
+    ['type', ATTRIBUTES],
+    ['textcontent', SUBTREE], ['innerhtml', SUBTREE], ['outerhtml', SUBTREE], ['text', SUBTREE],
+    ['innertext', RENDERING], ['outertext', RENDERING],
+  ]);
+  const dependencyOf = (obj, key) => {
+    if (key === null || !isNode(obj) || obj.nodeType !== 1) return VOLATILE;
+    if (Object.prototype.hasOwnProperty.call(obj, key)) return VOLATILE;
+    const d = dependencyByName.get(lowerAscii(key));
+    if (d === undefined) return VOLATILE;
+    // The text of a form field is its value.
+    return d === RENDERING && (obj.localName === 'textarea' || obj.localName === 'input') ? VOLATILE : d;
+  };
+  // Set by every read: how its answer can change.
+  let lastDependency = NEVER;
+
   const framesOf = (doc) => { try { return doc.defaultView || null; } catch (e) { return null; } };
   const getRaw = (obj, name) => {
     // A text area renders no text of its own here; its text is its value, as the old browser
     // read it.
     if (isNode(obj) && obj.localName === 'textarea' && lowerAscii(String(name)) === 'innertext') {
+      lastDependency = VOLATILE;
       return obj.value;
     }
+    lastDependency = VOLATILE;
     const key = resolve(obj, name);
     if (key === null) throw new Error('no member ' + name);
+    lastDependency = dependencyOf(obj, key);
     if (key === '\u0000frames') return framesOf(obj);
     return obj[key];
   };
@@ -136,7 +129,6 @@ const char* const kSource = R"JS(
     if (typeof v === 'string') { const n = Number(v); return v.trim() !== '' && Number.isFinite(n) ? n : 0; }
     return 0;
   };
-  const target = (list, index) => (index < 0 ? list : list[index]);
   const ok = (v) => ({v});
   const fail = (e) => ({e: well(String(e && e.message !== undefined ? e.message : e))});
 
@@ -220,10 +212,11 @@ const char* const kSource = R"JS(
   const NAMED = new Set(['a', 'button', 'embed', 'form', 'frame', 'frameset', 'iframe', 'img',
                          'input', 'map', 'meta', 'object', 'select', 'textarea']);
   const readText = (el, name) => {
-    try { return toText(getRaw(el, name)); } catch (e) { return ''; }
+    try { return toText(getRaw(el, name)); } catch (e) { lastDependency = VOLATILE; return ''; }
   };
   // Reads one property of many elements: the name is resolved once per kind of element, which
-  // is what makes a walk over thousands of elements cheap.
+  // is what makes a walk over thousands of elements cheap. Members of an element's own come
+  // first, as they do for a single read.
   const reader = (name) => {
     const lower = lowerAscii(String(name));
     if (lower === 'innertext' || lower === 'parentwindow' || lower === 'document' || lower === 'frames') {
@@ -231,26 +224,345 @@ const char* const kSource = R"JS(
     }
     const keys = new Map();
     return (el) => {
-      if (el === null || el === undefined) return '';
+      if (!isNode(el)) return readText(el, name);
       try {
-        const proto = Object.getPrototypeOf(el);
-        let key = keys.get(proto);
-        if (key === undefined) {
-          key = resolve(el, name);
-          keys.set(proto, key);
+        const own = ownKey(el, lower);
+        if (own !== null) {
+          lastDependency = VOLATILE;
+          return toText(el[own]);
         }
-        if (key === null) return '';
-        const v = el[key];
+        const proto = Object.getPrototypeOf(el);
+        let entry = keys.get(proto);
+        if (entry === undefined) {
+          const key = resolve(el, name);
+          entry = [key, dependencyOf(el, key)];
+          keys.set(proto, entry);
+        }
+        lastDependency = entry[1];
+        if (entry[0] === null) return '';
+        const v = el[entry[0]];
         return typeof v === 'string' ? well(v) : toText(v);
       } catch (e) {
+        lastDependency = VOLATILE;
         return '';
       }
     };
   };
+  // The list position of the ordinal-th element whose property (lower-cased) contains or equals
+  // the value, or -1; and how that answer can change.
+  const walk = (list, read, value, partial, ordinal) => {
+    let count = 0;
+    let dependency = NEVER;
+    for (let i = 0; i < list.length; ++i) {
+      const t = lowerAscii(read(list[i]));
+      if (lastDependency > dependency) dependency = lastDependency;
+      if (partial ? t.includes(value) : t === value) {
+        if (count >= ordinal) return [i, dependency];
+        ++count;
+      }
+    }
+    return [-1, dependency];
+  };
+  const named = (colls, value, ordinal) => {
+    for (const c of colls) {
+      // document.all compares equal to undefined and is falsy: only strict tests work here.
+      if (c === null || c === undefined) continue;
+      let found = null;
+      try {
+        if (tagOf(c) === '[object HTMLAllCollection]') {
+          found = c.namedItem(value);
+        } else {
+          const hits = [];
+          for (let i = 0; i < c.length; ++i) {
+            const el = c[i];
+            if (el.id === value || (NAMED.has(el.localName) && el.getAttribute('name') === value)) hits.push(el);
+          }
+          found = hits.length === 0 ? null : hits.length === 1 ? hits[0] : hits;
+        }
+      } catch (e) { found = null; }
+      if (!found) continue;
+      if (isNode(found)) return found;
+      // Several elements share the name: the ordinal picks one; an ordinal beyond them finds
+      // nothing here.
+      return found[ordinal] || null;
+    }
+    return null;
+  };
+
+  // ---- standing questions ---------------------------------------------------------------------
+  // The player's questions stay here as watches after they were answered. When the document
+  // changes, the agent asks again only those that the change can touch, and tells the player
+  // only the answers that changed: a page that changes all the time costs the player nothing
+  // while what it reads stays the same. A question whose answer can change without any change of
+  // the document is never kept: the player asks it each time.
+  const watches = new Map();
+  // Reports go out with every answer until the player acknowledges them: an answer that arrives
+  // after its caller gave up is lost, and a report in it must not be.
+  let unacknowledged = [];
+  let seq = 0;
+  const report = (id, kind, data) => { unacknowledged.push([id, ++seq, kind, data]); };
+  const acknowledge = (upTo) => {
+    if (typeof upTo === 'number' && unacknowledged.length && unacknowledged[0][1] <= upTo) {
+      unacknowledged = unacknowledged.filter((u) => u[1] > upTo);
+    }
+  };
+  const forget = (id) => { watches.delete(id); report(id, 'x', 0); };
+
+  // Where each element stands in a list (its first place; a frame's elements can be listed
+  // twice). Lists never change, so this is made once per list.
+  const places = new WeakMap();
+  const placesOf = (list) => {
+    let map = places.get(list);
+    if (!map) {
+      map = new Map();
+      for (let i = 0; i < list.length; ++i) if (list[i] && !map.has(list[i])) map.set(list[i], i);
+      places.set(list, map);
+    }
+    return map;
+  };
+  // The entries of a list that are in a set of nodes.
+  const entriesIn = (list, nodes) => {
+    const out = [];
+    if (nodes.size < list.length) {
+      const map = placesOf(list);
+      for (const n of nodes) { const i = map.get(n); if (i !== undefined) out.push(i); }
+      out.sort((a, b) => a - b);
+    } else {
+      for (let i = 0; i < list.length; ++i) if (nodes.has(list[i])) out.push(i);
+    }
+    return out;
+  };
+  const everyEntry = (list) => Array.from(list, (_, i) => i);
+
+  // What a batch of changes touched. Writing an attribute or a text again with the value it
+  // already has (busy pages do that all the time) is no change. Style sheets and the base
+  // address reach across the whole tree; how selectors reach across it otherwise (siblings,
+  // :has) is not followed.
+  const GLOBAL = new Set(['style', 'link', 'base']);
+  const reachesEverything = (n) => n !== null && n.nodeType === 1 &&
+      (GLOBAL.has(n.localName) || (n.firstElementChild !== null && n.querySelector('style,link,base') !== null));
+  const MANY_RECORDS = 5000;
+  const summarize = (records, layout) => {
+    const c = {
+      any: layout, all: false, layout, base: false, structure: false, names: false,
+      attributes: new Set(),  // elements whose attributes changed
+      touched: new Set(),     // every node that holds (or is) something that changed
+    };
+    if (records.length > MANY_RECORDS) {
+      c.any = c.all = c.layout = c.base = c.structure = c.names = true;
+      return c;
+    }
+    const touch = (n) => {
+      for (let guard = 0; n && guard < 4096 && !c.touched.has(n); ++guard, n = n.parentNode) c.touched.add(n);
+    };
+    for (const r of records) {
+      const t = r.target;
+      if (r.type === 'attributes') {
+        let now = null;
+        try {
+          now = r.attributeNamespace ? t.getAttributeNS(r.attributeNamespace, r.attributeName)
+                                     : t.getAttribute(r.attributeName);
+        } catch (e) {}
+        if (now === r.oldValue) continue;
+        c.attributes.add(t);
+        touch(t);
+        if (r.attributeName === 'id' || r.attributeName === 'name') c.names = true;
+        if (GLOBAL.has(t.localName)) c.layout = true;
+        if (t.localName === 'base') c.base = true;
+      } else if (r.type === 'characterData') {
+        if (t.data === r.oldValue) continue;
+        touch(t);
+        if (t.parentNode && t.parentNode.localName === 'style') c.layout = true;
+      } else {
+        touch(t);
+        c.structure = true;
+        if (GLOBAL.has(t.localName)) c.layout = true;
+        for (const n of r.addedNodes) {
+          if (reachesEverything(n)) { c.layout = true; c.base = true; }
+          if (n.nodeType === 1) watchFramesIn(n);
+        }
+        for (const n of r.removedNodes) if (reachesEverything(n)) { c.layout = true; c.base = true; }
+      }
+      c.any = true;
+    }
+    return c;
+  };
+
+  // The work of asking again after one batch of changes is bounded: a question that would go
+  // beyond it is dropped, and the player asks it again (one round trip) when it needs it.
+  const READS_PER_BATCH = 20000;
+  let readsLeft = 0;
+  const spend = (n) => (readsLeft -= n) >= 0;
+
+  // Which entries of a list the changes can have touched, for a read with that dependency. How an
+  // element is laid out follows the attributes of the element and of its ancestors (classes,
+  // styles, hidden), besides style sheets.
+  const touchedEntries = (list, dependency, c) => {
+    if (dependency === NEVER) return [];
+    if (c.all) return everyEntry(list);
+    if (dependency === ATTRIBUTES) return c.base ? everyEntry(list) : entriesIn(list, c.attributes);
+    if (dependency === SUBTREE || !c.attributes.size) {
+      return c.layout && dependency === RENDERING ? everyEntry(list) : entriesIn(list, c.touched);
+    }
+    if (c.layout) return everyEntry(list);
+    const out = [];
+    for (let i = 0; i < list.length; ++i) {
+      let hit = c.touched.has(list[i]);
+      for (let n = list[i] ? list[i].parentNode : null, guard = 0; !hit && n && guard < 4096;
+           ++guard, n = n.parentNode) {
+        hit = c.attributes.has(n);
+      }
+      if (hit) out.push(i);
+    }
+    return out;
+  };
+
+  const KINDS = {
+    // One property of one element.
+    text: (id, w, c) => {
+      if (touchedEntries([w.el], w.dependency, c).length === 0) return;
+      if (!spend(1)) return forget(id);
+      const v = readText(w.el, w.name);
+      if (lastDependency === VOLATILE) return forget(id);
+      if (v !== w.text) {
+        w.text = v;
+        report(id, 'v', v);
+      }
+    },
+    // One property of every entry of a list.
+    texts: (id, w, c) => {
+      const entries = touchedEntries(w.list, w.dependency, c);
+      if (entries.length === 0) return;
+      if (!spend(entries.length)) return forget(id);
+      const diff = [];
+      for (const i of entries) {
+        const v = w.read(w.list[i]);
+        if (lastDependency === VOLATILE) return forget(id);
+        if (v !== w.texts[i]) {
+          w.texts[i] = v;
+          diff.push([i, v]);
+        }
+      }
+      if (diff.length) report(id, 'd', diff);
+    },
+    // The list position of a match.
+    match: (id, w, c) => {
+      // A text or markup match reads big texts (the root's, the body's), and anything changes
+      // them: asked again when the player needs it.
+      if (w.dependency >= SUBTREE) return c.any ? forget(id) : undefined;
+      const entries = touchedEntries(w.list, w.dependency, c);
+      // Only a change before the found element (or of it) can move the answer.
+      if (entries.length === 0 || (w.index >= 0 && entries[0] > w.index)) return;
+      if (!spend(w.list.length)) return forget(id);
+      const [index, dependency] = walk(w.list, w.read, w.value, w.partial, w.ordinal);
+      if (dependency >= SUBTREE) return forget(id);
+      if (dependency > w.dependency) w.dependency = dependency;
+      if (index !== w.index) {
+        w.index = index;
+        report(id, 'v', index);
+      }
+    },
+    // The elements of a tag inside an element: when they change, the player makes a new list.
+    tags: (id, w, c) => {
+      if (!c.all && !(c.structure && c.touched.has(w.el))) return;
+      if (!spend(w.items.length)) return forget(id);
+      let now;
+      try { now = w.el.getElementsByTagName(w.tag); } catch (e) { return forget(id); }
+      if (now.length !== w.items.length) return forget(id);
+      for (let i = 0; i < now.length; ++i) if (now[i] !== w.items[i]) return forget(id);
+    },
+    // The element the fast id/name lookup finds.
+    named: (id, w, c) => {
+      if (!c.all && !c.structure && !c.names) return;
+      if (!spend(64)) return forget(id);
+      if (named(w.list, w.value, w.ordinal) !== w.found) forget(id);
+    },
+  };
+
+  const observer = new MutationObserver((records) => {
+    absorb(records, false, true);
+    flush();
+  });
+  const OBSERVE = {subtree: true, childList: true, attributes: true, characterData: true,
+                   attributeOldValue: true, characterDataOldValue: true};
+  // The documents to watch: this one and the frames' it can reach. Nothing is observed while the
+  // player keeps no question, so a page nobody reads costs nothing here.
+  const known = new WeakSet();
+  const documents = [];
+  let observing = false;
+  const observe = (doc) => { try { observer.observe(doc, OBSERVE); } catch (e) {} };
+  const startObserving = () => {
+    if (observing) return;
+    observing = true;
+    for (const ref of documents) { const d = ref.deref(); if (d) observe(d); }
+  };
+  const stopObserving = () => {
+    if (!observing || watches.size) return;
+    observing = false;
+    observer.disconnect();
+  };
+  // `early`: send the answers that need no layout before working out the others (between calls;
+  // during a call everything travels with its answer).
+  const absorb = (records, layout, early) => {
+    if (!watches.size || !(records.length || layout)) return;
+    const c = summarize(records, layout);
+    if (!c.any) return;
+    readsLeft = READS_PER_BATCH;
+    // Answers that need a layout of the page come last: the others are on their way first.
+    const pass = (laidOut) => {
+      for (const [id, w] of watches) {
+        if ((w.dependency === RENDERING) !== laidOut) continue;
+        try { KINDS[w.kind](id, w, c); } catch (e) { forget(id); }
+      }
+    };
+    pass(false);
+    if (early) flush();
+    pass(true);
+    stopObserving();
+  };
+  // The player keeps calls waiting for reports (see wait): answering one sends the reports at
+  // once, where an event would wait in the browser's queue for a later flush. It keeps two, so
+  // that the reports that needed a layout need not wait for the next call to come in.
+  const waiters = [];
+  const WAITERS = 2;
+  const flush = () => {
+    if (unacknowledged.length && waiters.length) waiters.shift()(unacknowledged.slice());
+  };
+  const watchFramesIn = (root) => {
+    try {
+      const frames = root.localName === 'iframe' || root.localName === 'frame'
+          ? [root] : root.querySelectorAll ? root.querySelectorAll('iframe,frame') : [];
+      for (const f of frames) {
+        try { if (f.contentDocument) watchDocument(f.contentDocument); } catch (e) {}
+      }
+    } catch (e) {}
+  };
+  const onLoad = (e) => {
+    const t = e.target;
+    if (!t || t.nodeType !== 1) return;
+    if (t.localName === 'iframe' || t.localName === 'frame') watchFramesIn(t);
+    // A style sheet that arrives can change what the text of any element reads.
+    if (t.localName === 'link' || t.localName === 'style') {
+      absorb([], true, true);
+      flush();
+    }
+  };
+  const watchDocument = (doc) => {
+    if (!doc || known.has(doc)) return;
+    known.add(doc);
+    documents.push(new WeakRef(doc));
+    try { doc.addEventListener('load', onLoad, true); } catch (e) {}
+    if (observing) observe(doc);
+    watchFramesIn(doc);
+  };
+  if (isTop) watchDocument(document);
 
   const agent = {
-    arm() { armed = true; },
-    text(o, name) { return ok(toText(getRaw(o, name))); },
+    // Reads that the player may keep return {v, q}: the answer and the question, to keep asking.
+    text(o, name) {
+      const v = toText(getRaw(o, name));
+      return {v, q: {kind: 'text', el: o, name, text: v, dependency: lastDependency}};
+    },
     number(o, name) { return ok(toNumber(getRaw(o, name))); },
     bool(o, name) { const v = getRaw(o, name); return ok(typeof v === 'boolean' ? v : toNumber(v) !== 0); },
     object(o, name) { const v = getRaw(o, name); return isObject(v) ? [v] : []; },
@@ -264,12 +576,15 @@ const char* const kSource = R"JS(
       const out = [];
       const read = reader(name);
       let used = 0;
+      let dependency = NEVER;
       for (let i = 0; i < list.length; ++i) {
         const t = read(list[i]);
+        if (lastDependency > dependency) dependency = lastDependency;
         used += t.length;
         out.push(used > budget ? null : t);
       }
-      return ok(out);
+      const whole = used <= budget;
+      return {v: out, q: whole ? {kind: 'texts', list, read, texts: out.slice(), dependency} : null};
     },
     self(o) { return [o]; },
     documents(doc) { const out = [doc]; collectFrameDocuments(doc, out); return out; },
@@ -314,22 +629,18 @@ const char* const kSource = R"JS(
         try { return tag === '*' ? d.all : d.getElementsByTagName(tag); } catch (e) { return null; }
       });
     },
-    tags(node, tag) { return Array.from(node.getElementsByTagName(String(tag))); },
+    tags(node, tag) {
+      const items = Array.from(node.getElementsByTagName(String(tag)));
+      return {list: items, q: {kind: 'tags', el: node, tag: String(tag), items, dependency: SUBTREE}};
+    },
     elementsByName(doc, name) { return Array.from(doc.getElementsByName(String(name))); },
     elementById(doc, id) { const e = doc.getElementById(String(id)); return e ? [e] : []; },
     // The list position of the ordinal-th element whose property (lower-cased) contains or equals
     // the value, or -1.
     match(list, name, value, partial, ordinal) {
-      let count = 0;
       const read = reader(name);
-      for (let i = 0; i < list.length; ++i) {
-        const t = lowerAscii(read(list[i]));
-        if (partial ? t.includes(value) : t === value) {
-          if (count >= ordinal) return ok(i);
-          ++count;
-        }
-      }
-      return ok(-1);
+      const [index, dependency] = walk(list, read, value, partial, ordinal);
+      return {v: index, q: {kind: 'match', list, read, value, partial, ordinal, index, dependency}};
     },
     countEqual(list, name, value) {
       let count = 0;
@@ -339,30 +650,8 @@ const char* const kSource = R"JS(
     },
     // The fast id/name lookup over the cached collections of the document list.
     byIdOrName(colls, value, ordinal) {
-      for (const c of colls) {
-        // document.all compares equal to undefined and is falsy: only strict tests work here.
-        if (c === null || c === undefined) continue;
-        let found = null;
-        try {
-          if (tagOf(c) === '[object HTMLAllCollection]') {
-            found = c.namedItem(value);
-          } else {
-            const hits = [];
-            for (let i = 0; i < c.length; ++i) {
-              const el = c[i];
-              if (el.id === value || (NAMED.has(el.localName) && el.getAttribute('name') === value)) hits.push(el);
-            }
-            found = hits.length === 0 ? null : hits.length === 1 ? hits[0] : hits;
-          }
-        } catch (e) { found = null; }
-        if (!found) continue;
-        if (isNode(found)) return [found];
-        // Several elements share the name: the ordinal picks one; an ordinal beyond them finds
-        // nothing here.
-        const it = found[ordinal];
-        return it ? [it] : [];
-      }
-      return [];
+      const found = named(colls, value, ordinal);
+      return {list: found ? [found] : [], q: {kind: 'named', list: colls, value, ordinal, found, dependency: SUBTREE}};
     },
     pagePosition(el, name) {
       let sum = 0;
@@ -441,68 +730,83 @@ const char* const kSource = R"JS(
     },
   };
 
-  // The lists the player refers to, by ids the player chooses: a call can then make several
-  // lists and return them all by value, and releases travel with the next call.
+  // The lists the player refers to, by ids the player chooses: a call can then make a list and
+  // return it by value, and releases travel with the next call.
   const lists = new Map();
-  const run = (listId, index, method, newId, args) => {
+  const release = (id) => {
+    lists.delete(id);
+    for (const [w, q] of watches) if (q.listId === id) watches.delete(w);
+  };
+  const run = (c, args) => {
+    const method = c.m;
     const fn = Object.prototype.hasOwnProperty.call(agent, method) ? agent[method] : null;
     if (typeof fn !== 'function') return fail('no agent method ' + method);
-    const list = lists.get(listId);
+    const list = lists.get(c.l);
     if (!list) return fail('the object is gone');
+    let r;
     try {
-      const o = index < 0 ? list : list[index];
+      const o = c.i < 0 ? list : list[c.i];
       if (o === undefined || o === null) return fail('the object is gone');
-      const r = fn(o, ...args);
-      if (Array.isArray(r)) {
-        if (!newId) return fail('no list wanted');
-        lists.set(newId, r);
-        return {n: r.length};
-      }
-      return r;
+      r = fn(o, ...args);
     } catch (e) {
       return fail(e);
     }
+    const items = Array.isArray(r) ? r : r.list;
+    const q = Array.isArray(r) ? null : r.q;
+    let out = r;
+    if (items) {
+      if (!c.n) return fail('no list wanted');
+      lists.set(c.n, items);
+      out = {n: items.length};
+    } else if (q !== undefined) {
+      out = {v: r.v};
+    }
+    if (c.w && q && q.dependency < VOLATILE) {
+      q.listId = c.l;
+      watches.set(c.w, q);
+      out.w = ++seq;
+      startObserving();
+    }
+    return out;
   };
   Object.defineProperty(globalThis, '__lanqi', {value: Object.freeze({
     root(id) { lists.set(id, [document]); return id; },
-    invoke(listId, index, method, newId, release, args) {
-      armed = true;
-      if (Array.isArray(release)) for (const id of release) lists.delete(id);
-      return run(listId, index, method, newId, args);
+    // c: {l: list id, i: entry (-1: the list), m: method, n: id for a list it makes, w: id to keep
+    // the question under, r: ids released, x: questions to drop, a: reports acknowledged up to}.
+    // Changes of the document since the last call are taken in first, and the reports not yet
+    // acknowledged travel back with this call's answer.
+    // A promise of the reports not yet acknowledged (up to sequence number `upTo`), as soon as
+    // there are any. Beyond two waiting, the oldest is answered empty.
+    wait(upTo) {
+      acknowledge(upTo);
+      if (unacknowledged.length) return Promise.resolve(unacknowledged.slice());
+      while (waiters.length >= WAITERS) waiters.shift()([]);
+      return new Promise((answer) => { waiters.push(answer); });
     },
-    // Runs many calls at once; a step may take its list from an earlier step that made one
-    // ({ref: k}) and its index from an earlier step's value.
-    batch(steps, release) {
-      armed = true;
-      if (Array.isArray(release)) for (const id of release) lists.delete(id);
-      const out = [];
-      for (const s of steps) {
-        const list = s.list !== null && typeof s.list === 'object' ? (out[s.list.ref] || {}).id : s.list;
-        const index = s.index !== null && typeof s.index === 'object' ? (out[s.index.ref] || {}).v : s.index;
-        if (list === undefined || typeof index !== 'number' || (s.needFound && index < 0)) {
-          out.push(fail('skipped'));
-          continue;
-        }
-        const r = run(list, index, s.method, s.newId || 0, s.args || []);
-        if (r && typeof r.n === 'number') r.id = s.newId;
-        out.push(r);
-      }
+    call(c, args) {
+      acknowledge(c.a);
+      absorb(observer.takeRecords(), false, false);
+      if (Array.isArray(c.r)) for (const id of c.r) release(id);
+      if (Array.isArray(c.x)) for (const id of c.x) watches.delete(id);
+      const out = c.m ? run(c, args) : {v: null};
+      absorb(observer.takeRecords(), false, false);
+      stopObserving();
+      if (unacknowledged.length) out.u = unacknowledged.slice();
       return out;
     },
   })});
 })();
 )JS";
 
-const char* const kInvoke = R"JS(function(listId, index, method, newId, release, ...args) {
+const char* const kCall = R"JS(function(c, ...args) {
   const L = globalThis.__lanqi;
   if (!L) return {e: 'the page agent is missing'};
-  return L.invoke(listId, index, method, newId, release, args);
+  return L.call(c, args);
 })JS";
 
-const char* const kBatch = R"JS(function(steps, release) {
+const char* const kWait = R"JS(function(upTo) {
   const L = globalThis.__lanqi;
-  if (!L) return [];
-  return L.batch(steps, release);
+  return L ? L.wait(upTo) : [];
 })JS";
 
 }  // namespace
@@ -510,11 +814,11 @@ const char* const kBatch = R"JS(function(steps, release) {
 const char* pageAgentSource() {
     return kSource;
 }
-const char* agentInvokeFunction() {
-    return kInvoke;
+const char* agentCallFunction() {
+    return kCall;
 }
-const char* agentBatchFunction() {
-    return kBatch;
+const char* agentWaitFunction() {
+    return kWait;
 }
 
 }  // namespace page::cdp

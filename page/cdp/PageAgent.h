@@ -2,22 +2,31 @@
 
 namespace page::cdp {
 
-// The name of the isolated world the player works in, and of the binding through which the agent
-// reports that the document changed.
+// The name of the isolated world the player works in.
 inline constexpr const char* kAgentWorld = "lanqi";
-inline constexpr const char* kAgentBinding = "__lanqiNotify";
 
 // Script installed into the player's isolated world of every document. Page scripts cannot see
-// or change it. In the top-level document it watches the document (and the documents of frames
-// it can reach) and reports the first change after each read of the player; it also holds the
-// helpers that the player's calls run, so each call sends only a method name and its arguments.
+// or change it. It holds the helpers that the player's calls run, so each call sends only a
+// method name and its arguments, and, in the top-level document, the player's standing
+// questions: it watches the document (and the documents of frames it can reach), asks them again
+// when a change can touch them, and reports the answers that changed.
 const char* pageAgentSource();
 
-// The function every call runs (on the agent's root list): it picks list `listId` and its entry
-// `index` (-1 for the list itself), drops the released lists and runs the agent method; a method
-// that makes a list stores it under `newId`. Page text arrives only as arguments.
-const char* agentInvokeFunction();
-// Runs many such calls at once (see PageHost::batch).
-const char* agentBatchFunction();
+// The function every call runs (on the agent's root list). Its first argument says what to run:
+// {l: list, i: entry (-1 for the list itself), m: agent method, n: id for a list the method
+// makes, w: id to keep the question under, r: released list ids, x: kept questions to drop,
+// a: the sequence number up to which reports arrived}; the method's arguments follow. It answers
+// {v: value} or {n: length of the list made} or {e: error}, with w (the sequence number of the
+// kept question) when the question is kept and u (the reports not yet acknowledged, as the wait
+// gives them) when there are any. Page text arrives only as arguments.
+const char* agentCallFunction();
+
+// A function (run with awaitPromise, with the sequence number up to which reports arrived) whose
+// promise settles, as soon as there are any, with the reports of kept answers that changed and
+// are not yet acknowledged: [[question id, sequence number, kind, data], ...], kind "v" (the new
+// value), "d" (new values of some entries: [[entry, value], ...]) or "x" (the question is
+// dropped). Reports go out again until acknowledged. The player keeps two such calls waiting; a
+// third answers the oldest with no reports.
+const char* agentWaitFunction();
 
 }  // namespace page::cdp

@@ -138,7 +138,6 @@ void PageHost::sendProbe() {
                           if (alive.expired() || incarnation != incarnation_) return;
                           if (r.ok) {
                               unresponsive_ = false;
-                              ++generation_;
                           } else {
                               // Called from inside the registry: the next probe goes out later.
                               loop_.post([this, alive] {
@@ -163,6 +162,7 @@ void PageHost::stop() {
     recoveryTimer_ = 0;
     state_ = State::Stopped;
     unresponsive_ = false;
+    reloading_ = false;
     if (connection_) roundTripsBefore_ += connection_->roundTrips();
     connection_.reset();
     if (process_) process_->stop();
@@ -171,10 +171,10 @@ void PageHost::stop() {
     loadingFrames_.clear();
     pendingRequests_.clear();
     ++incarnation_;
-    ++generation_;
 }
 
 void PageHost::clearContexts() {
+    watches_.clear();
     liveContexts_.clear();
     uniqueOf_.clear();
     agentContext_.clear();
@@ -247,7 +247,6 @@ bool PageHost::attachPageChecked() {
     sessionId_ = attached.result.value("sessionId", "");
 
     const std::vector<std::pair<std::string, Json>> setup = {
-        {"Runtime.addBinding", {{"name", kAgentBinding}, {"executionContextName", kAgentWorld}}},
         {"Page.enable", Json::object()},
         {"Page.addScriptToEvaluateOnNewDocument",
          {{"source", pageAgentSource()}, {"worldName", kAgentWorld}, {"runImmediately", true}}},
@@ -269,7 +268,6 @@ bool PageHost::attachPageChecked() {
     }
     state_ = State::Ready;
     ++incarnation_;
-    ++generation_;
     return true;
 }
 
@@ -281,7 +279,6 @@ bool PageHost::navigateChecked(const std::string& address) {
         // The page counts as loading from now on, before the browser's own notice arrives.
         loadingFrames_.insert(targetId_);
     }
-    ++generation_;
     return r.ok;
 }
 
@@ -293,7 +290,7 @@ bool PageHost::busy() const {
                        [&](const auto& r) { return now - r.second.started < kRequestForgetAfter; });
 }
 
-std::uint64_t PageHost::pageGeneration() {
+void PageHost::catchUp() {
     // Reading what already arrived costs a system call; once a millisecond is fresh enough for
     // readers that poll every ten.
     auto now = loop_.now();
@@ -301,7 +298,79 @@ std::uint64_t PageHost::pageGeneration() {
         lastPump_ = now;
         connection_->pump();
     }
-    return generation_;
+}
+
+void PageHost::awaitReports() {
+    // Two calls wait, so that reports the agent sends in two goes arrive without a round trip
+    // in between.
+    constexpr int kWaits = 2;
+    while (waitsOut_ < kWaits && !watches_.empty() && ready() && !root_.objectId.empty()) {
+        ++waitsOut_;
+        std::weak_ptr<bool> alive = alive_;
+        const std::string context = root_.context;
+        // It waits as long as nothing the player asked changes: no time-out of its own.
+        connection_->send(
+            "Runtime.callFunctionOn",
+            {{"functionDeclaration", agentWaitFunction()},
+             {"objectId", root_.objectId},
+             {"arguments", Json::array({Json{{"value", reportsTaken_}}})},
+             {"awaitPromise", true},
+             {"returnByValue", true},
+             {"silent", true}},
+            sessionId_, std::chrono::hours(24), [this, alive, context](Reply&& r) {
+                if (alive.expired()) return;
+                --waitsOut_;
+                // A wait of a document that is gone ends with an error.
+                if (!r.ok || context != root_.context) return;
+                try {
+                    applyUpdates(r.result.value("result", Json::object()).value("value", Json()));
+                } catch (const std::exception&) {
+                    // An answer of an unexpected shape carries no reports.
+                }
+                // Called from inside the registry: the next wait goes out from the loop.
+                loop_.post([this, alive] {
+                    if (!alive.expired()) awaitReports();
+                });
+            });
+    }
+}
+
+void PageHost::applyUpdates(const Json& updates) {
+    if (!updates.is_array()) return;
+    for (const auto& u : updates) {
+        // [question id, sequence number, kind, data]
+        if (!u.is_array() || u.size() != 4 || !u[0].is_number_unsigned() ||
+            !u[1].is_number_unsigned() || !u[2].is_string()) {
+            continue;
+        }
+        const std::uint64_t seq = u[1].get<std::uint64_t>();
+        reportsTaken_ = std::max(reportsTaken_, seq);
+        auto it = watches_.find(u[0].get<std::uint64_t>());
+        if (it == watches_.end()) continue;
+        Watch& w = it->second;
+        const std::string& kind = u[2].get_ref<const std::string&>();
+        auto list = w.list.lock();
+        if (!list || kind == "x") {
+            if (list) list->drop(w.perEntry ? -2 : w.index, w.key, it->first);
+            watches_.erase(it);
+            continue;
+        }
+        if (seq <= w.seq) continue;
+        w.seq = seq;
+        if (kind == "v") {
+            list->keep(w.index, w.key, fromJson(u[3]), it->first);
+        } else if (kind == "d" && u[3].is_array()) {
+            for (const auto& change : u[3]) {
+                if (!change.is_array() || change.size() != 2 || !change[0].is_number_unsigned()) {
+                    continue;
+                }
+                const auto entry = change[0].get<std::uint64_t>();
+                if (entry < list->size()) {
+                    list->keep(static_cast<int>(entry), w.key, fromJson(change[1]), it->first);
+                }
+            }
+        }
+    }
 }
 
 void PageHost::handleEvent(const std::string& method, const Json& params,
@@ -322,9 +391,7 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
     }
     if (sessionId != sessionId_) return;
 
-    if (method == "Runtime.bindingCalled") {
-        ++generation_;
-    } else if (method == "Runtime.executionContextCreated") {
+    if (method == "Runtime.executionContextCreated") {
         const Json& ctx = params.value("context", Json::object());
         int id = ctx.value("id", 0);
         std::string unique = ctx.value("uniqueId", "#" + std::to_string(id));
@@ -332,10 +399,12 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         uniqueOf_[id] = unique;
         const Json& aux = ctx.value("auxData", Json::object());
         if (aux.value("frameId", std::string()) == targetId_) {
-            if (ctx.value("name", std::string()) == kAgentWorld) agentContext_ = unique;
+            if (ctx.value("name", std::string()) == kAgentWorld) {
+                agentContext_ = unique;
+                reloading_ = false;
+            }
             if (aux.value("isDefault", false)) pageContext_ = unique;
         }
-        ++generation_;
     } else if (method == "Runtime.executionContextDestroyed") {
         std::string unique = params.value("executionContextUniqueId", std::string());
         if (unique.empty()) {
@@ -344,11 +413,11 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         }
         liveContexts_.erase(unique);
         if (unique == agentContext_) agentContext_.clear();
+        // The questions kept there went with it.
+        if (unique == root_.context) watches_.clear();
         if (unique == pageContext_) pageContext_.clear();
-        ++generation_;
     } else if (method == "Runtime.executionContextsCleared") {
         clearContexts();
-        ++generation_;
     } else if (method == "Page.frameNavigated") {
         // A new top-level document: what the old one still waited for no longer counts (the
         // browser does not always report the end of a request it dropped).
@@ -358,12 +427,12 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
             std::erase_if(pendingRequests_,
                           [&](const auto& r) { return r.second.loaderId != loader; });
         }
-        ++generation_;
     } else if (method == "Page.frameStartedLoading") {
         loadingFrames_.insert(params.value("frameId", std::string()));
     } else if (method == "Page.frameStoppedLoading" || method == "Page.frameDetached") {
-        loadingFrames_.erase(params.value("frameId", std::string()));
-        ++generation_;
+        const std::string frame = params.value("frameId", std::string());
+        loadingFrames_.erase(frame);
+        if (frame == targetId_) reloading_ = false;
     } else if (method == "Page.javascriptDialogOpening") {
         // No page may block the player: every dialog is dismissed at once. Leaving the page is
         // allowed, so that a page cannot keep the player from navigating.
@@ -390,7 +459,6 @@ void PageHost::onPageGone(const std::string& why, bool browserGone) {
     unresponsive_ = false;
     if (state_ == State::Ready) ++crashes_;
     ++incarnation_;
-    ++generation_;
     clearContexts();
     loadingFrames_.clear();
     pendingRequests_.clear();
@@ -415,6 +483,11 @@ void PageHost::scheduleRecovery(std::chrono::milliseconds delay) {
 
 void PageHost::recover() {
     if (state_ != State::Recovering) return;
+    // Its calls would wait inside someone else's call, which could not return meanwhile.
+    if (Connection::callsWaiting()) {
+        scheduleRecovery(20ms);
+        return;
+    }
     if (recovering_) {
         // A crash noticed while recovering: the running attempt finishes first.
         scheduleRecovery(100ms);
@@ -432,6 +505,7 @@ void PageHost::recover() {
         if (ok) {
             loadingFrames_.insert(targetId_);
             state_ = State::Ready;
+            reloading_ = true;
         }
     }
     if (!ok) {
@@ -444,7 +518,10 @@ void PageHost::recover() {
         if (ok) {
             Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
             if (alive.expired()) return;
-            if (r.ok) loadingFrames_.insert(targetId_);
+            if (r.ok) {
+                loadingFrames_.insert(targetId_);
+                reloading_ = true;
+            }
         }
     }
     recovering_ = false;
@@ -480,6 +557,9 @@ std::shared_ptr<RemoteList> PageHost::document() {
 
 bool PageHost::resolveDocumentChecked(RemoteList& list) {
     if (!ready()) return false;
+    // After a crash the page is loaded again; its document has no agent until it has started.
+    // Until then calls fail at once rather than wait for a renderer that is still starting.
+    if (reloading_ && agentContext_.empty()) return false;
     if (agentContext_.empty()) {
         // A document made before the agent was installed has no world of the player yet.
         Reply world =
@@ -508,7 +588,12 @@ bool PageHost::resolveDocumentChecked(RemoteList& list) {
         liveContexts_.count(context) == 0) {
         return false;
     }
-    if (root_.context != context || root_.incarnation != incarnation) pendingReleases_.clear();
+    if (root_.context != context || root_.incarnation != incarnation) {
+        // A new agent: nothing of the old one's is owed to it.
+        pendingReleases_.clear();
+        droppedWatches_.clear();
+        reportsTaken_ = 0;
+    }
     root_ = Root{obj["objectId"].get<std::string>(), context, incarnation};
     release(list);
     list.id_ = id;
@@ -537,11 +622,10 @@ void PageHost::release(const RemoteList& list) {
     // Releases travel with the next call; only a long queue gets a message of its own.
     pendingReleases_.push_back(list.id_);
     if (pendingReleases_.size() >= 1024 && connection_ && !root_.objectId.empty()) {
-        Json args =
-            Json::array({Json{{"value", Json::array()}}, Json{{"value", pendingReleases_}}});
+        Json args = Json::array({Json{{"value", {{"r", pendingReleases_}}}}});
         pendingReleases_.clear();
         connection_->send("Runtime.callFunctionOn",
-                          {{"functionDeclaration", agentBatchFunction()},
+                          {{"functionDeclaration", agentCallFunction()},
                            {"objectId", root_.objectId},
                            {"arguments", std::move(args)},
                            {"returnByValue", true},
@@ -570,15 +654,20 @@ bool PageHost::usable(const std::shared_ptr<RemoteList>& list, std::string& erro
     return true;
 }
 
-Reply PageHost::callAgent(const char* function, Json arguments) {
-    Json releases = Json::array();
-    for (auto id : pendingReleases_) releases.push_back(id);
-    pendingReleases_.clear();
-    arguments.insert(arguments.begin() + (function == agentBatchFunction() ? 1 : 4),
-                     Json{{"value", std::move(releases)}});
+Reply PageHost::callAgent(Json control, Json arguments) {
+    if (!pendingReleases_.empty()) {
+        control["r"] = pendingReleases_;
+        pendingReleases_.clear();
+    }
+    if (!droppedWatches_.empty()) {
+        control["x"] = droppedWatches_;
+        droppedWatches_.clear();
+    }
+    control["a"] = reportsTaken_;
+    arguments.insert(arguments.begin(), Json{{"value", std::move(control)}});
     std::string context = root_.context;
     Reply r = call("Runtime.callFunctionOn",
-                   {{"functionDeclaration", function},
+                   {{"functionDeclaration", agentCallFunction()},
                     {"objectId", root_.objectId},
                     {"arguments", std::move(arguments)},
                     {"returnByValue", true},
@@ -588,7 +677,6 @@ Reply PageHost::callAgent(const char* function, Json arguments) {
                   r.error.find("Could not find object") != std::string::npos)) {
         // The context went away before the browser told us (a navigation under way).
         liveContexts_.erase(context);
-        ++generation_;
     }
     return r;
 }
@@ -599,6 +687,8 @@ void PageHost::readOutcome(const Json& value, const std::string& context, std::u
         out.error = "unexpected answer";
         return;
     }
+    // Answers that changed elsewhere travel with every answer.
+    if (value.contains("u")) applyUpdates(value["u"]);
     if (value.contains("e")) {
         out.error = value["e"].is_string() ? value["e"].get<std::string>() : "error";
         return;
@@ -626,75 +716,58 @@ void PageHost::readOutcome(const Json& value, const std::string& context, std::u
 
 PageHost::Outcome PageHost::invokeChecked(const std::shared_ptr<RemoteList>& list, int index,
                                           std::string_view method, const std::vector<Value>& args,
-                                          bool wantList) {
+                                          bool wantList, const Keep* keep) {
     Outcome out;
     if (!usable(list, out.error)) return out;
-    std::uint64_t newId = wantList ? nextListId_++ : 0;
-    Json arguments = Json::array({Json{{"value", list->id_}}, Json{{"value", index}},
-                                  Json{{"value", method}}, Json{{"value", newId}}});
+    const std::uint64_t newId = wantList ? nextListId_++ : 0;
+    Json control = {{"l", list->id_}, {"i", index}, {"m", method}, {"n", newId}};
+    std::uint64_t watch = 0;
+    if (keep) {
+        watch = nextWatchId_++;
+        control["w"] = watch;
+        // Known before the answer: a report of a change can overtake it.
+        watches_[watch] = Watch{list, keep->index, keep->key, keep->perEntry, wantList, 0};
+    }
+    Json arguments = Json::array();
     for (const auto& a : args) arguments.push_back(Json{{"value", toJson(a)}});
-    std::string context = list->context_;
-    Reply r = callAgent(agentInvokeFunction(), std::move(arguments));
-    if (failedEvaluation(r, out.error)) return out;
-    readOutcome(r.result.value("result", Json::object()).value("value", Json()), context, newId,
-                out);
+    const std::string context = list->context_;
+    Reply r = callAgent(std::move(control), std::move(arguments));
+    if (failedEvaluation(r, out.error)) {
+        if (watch) {
+            // The agent may have kept it before the answer was lost.
+            watches_.erase(watch);
+            droppedWatches_.push_back(watch);
+        }
+        return out;
+    }
+    const Json& value = r.result.value("result", Json::object()).value("value", Json());
+    readOutcome(value, context, newId, out);
+    const Json& seq = value.is_object() ? value.value("w", Json()) : Json();
+    if (watch && out.ok && seq.is_number_unsigned()) {
+        keepAnswer(watch, seq.get<std::uint64_t>(), list, out);
+    } else {
+        watches_.erase(watch);
+    }
     return out;
 }
 
-std::vector<PageHost::Outcome> PageHost::batchChecked(const std::vector<Step>& steps) {
-    std::vector<Outcome> outs(steps.size());
-    if (steps.empty()) return outs;
-    std::string error;
-    std::shared_ptr<RemoteList> anchor;
-    for (const auto& s : steps) {
-        if (s.list) {
-            anchor = s.list;
-            break;
+void PageHost::keepAnswer(std::uint64_t watch, std::uint64_t seq,
+                          const std::shared_ptr<RemoteList>& owner, const Outcome& out) {
+    auto it = watches_.find(watch);
+    // Dropped meanwhile, or a later report already took its place.
+    if (it == watches_.end() || it->second.seq >= seq) return;
+    Watch& w = it->second;
+    w.seq = seq;
+    if (w.isList) {
+        owner->keepList(w.index, w.key, out.list, watch);
+    } else if (w.perEntry) {
+        for (std::size_t i = 0; i < out.values.size() && i < owner->size(); ++i) {
+            owner->keep(static_cast<int>(i), w.key, out.values[i], watch);
         }
+    } else {
+        owner->keep(w.index, w.key, out.value, watch);
     }
-    if (!usable(anchor, error)) {
-        for (auto& o : outs) o.error = error;
-        return outs;
-    }
-    const std::string context = anchor->context_;
-    std::vector<std::uint64_t> newIds(steps.size(), 0);
-    Json list = Json::array();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
-        Json step = Json::object();
-        if (s.listRef >= 0) {
-            step["list"] = {{"ref", s.listRef}};
-        } else {
-            step["list"] = s.list && s.list->context_ == context ? s.list->id_ : 0;
-        }
-        if (s.indexRef >= 0) {
-            step["index"] = {{"ref", s.indexRef}};
-        } else {
-            step["index"] = s.index;
-        }
-        step["method"] = s.method;
-        if (s.wantList) newIds[i] = nextListId_++;
-        step["newId"] = newIds[i];
-        Json args = Json::array();
-        for (const auto& a : s.args) args.push_back(toJson(a));
-        step["args"] = std::move(args);
-        if (s.indexRef >= 0) step["needFound"] = true;
-        list.push_back(std::move(step));
-    }
-    Reply r = callAgent(agentBatchFunction(), Json::array({Json{{"value", std::move(list)}}}));
-    if (!r.ok || r.result.contains("exceptionDetails")) {
-        for (auto& o : outs) o.error = r.ok ? "script error" : r.error;
-        return outs;
-    }
-    const Json& values = r.result.value("result", Json::object()).value("value", Json());
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (!values.is_array() || i >= values.size()) {
-            outs[i].error = "no answer";
-            continue;
-        }
-        readOutcome(values[i], context, newIds[i], outs[i]);
-    }
-    return outs;
+    awaitReports();
 }
 
 PageHost::Outcome PageHost::evaluateChecked(const std::string& script, bool wantText) {
@@ -706,7 +779,14 @@ PageHost::Outcome PageHost::evaluateChecked(const std::string& script, bool want
     Json params = {{"expression", script}, {"silent", true}, {"returnByValue", false}};
     addContext(params, pageContext_);
     Reply r = call("Runtime.evaluate", std::move(params), options_.callTimeout);
-    touch();
+    // What the script changed reaches the kept answers before anyone reads them again.
+    if (!watches_.empty() && ready() && !root_.objectId.empty()) {
+        Reply taken = callAgent(Json::object(), Json::array());
+        if (taken.ok) {
+            const Json& value = taken.result.value("result", Json::object()).value("value", Json());
+            if (value.is_object() && value.contains("u")) applyUpdates(value["u"]);
+        }
+    }
     if (failedEvaluation(r, out.error)) return out;
     const Json& obj = r.result.value("result", Json::object());
     std::string type = obj.value("type", std::string());
@@ -819,23 +899,13 @@ bool PageHost::navigate(const std::string& address) {
 
 PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int index,
                                    std::string_view method, const std::vector<Value>& args,
-                                   bool wantList) {
+                                   bool wantList, const Keep* keep) {
     try {
-        return invokeChecked(list, index, method, args, wantList);
+        return invokeChecked(list, index, method, args, wantList, keep);
     } catch (const std::exception& e) {
         Outcome out;
         out.error = e.what();
         return out;
-    }
-}
-
-std::vector<PageHost::Outcome> PageHost::batch(const std::vector<Step>& steps) {
-    try {
-        return batchChecked(steps);
-    } catch (const std::exception& e) {
-        std::vector<Outcome> outs(steps.size());
-        for (auto& o : outs) o.error = e.what();
-        return outs;
     }
 }
 
@@ -871,65 +941,52 @@ RemoteList::~RemoteList() {
     if (!hostAlive_.expired() && host_) host_->release(*this);
 }
 
-std::uint64_t RemoteList::generation() {
-    if (hostAlive_.expired() || !host_) return 0;
-    return host_->pageGeneration();
-}
-
-bool RemoteList::cacheFresh() {
-    // Every way a list can die (a navigation, a crash, a new browser) changes the generation, and
-    // values are stored only for a live list: an unchanged generation means a live list.
+bool RemoteList::fresh() {
+    // Every way a list can die (a navigation, a crash, a new browser) takes its context with it.
     if (hostAlive_.expired() || !host_) return false;
-    return host_->pageGeneration() == cacheGeneration_;
+    host_->catchUp();
+    return host_->alive(*this);
 }
 
-bool RemoteList::storable(std::uint64_t readAt) {
-    // A change reported while the value was on its way makes the value suspect: it is used once
-    // and not kept.
-    if (hostAlive_.expired() || !host_ || readAt == 0 || host_->generation_ != readAt ||
-        !host_->alive(*this)) {
-        return false;
-    }
-    if (cacheGeneration_ != readAt) {
-        forget();
-        cacheGeneration_ = readAt;
-    }
-    return true;
-}
-
-const Value* RemoteList::cachedValue(int index, const std::string& key) {
-    std::size_t slot = static_cast<std::size_t>(index + 1);
-    if (index < -1 || slot >= values_.size() || !cacheFresh()) return nullptr;
+const Value* RemoteList::keptValue(int index, const std::string& key) {
+    const std::size_t slot = static_cast<std::size_t>(index + 1);
+    if (index < -1 || slot >= values_.size() || !fresh()) return nullptr;
     const auto& s = values_[slot];
     auto it = s.find(key);
-    return it == s.end() ? nullptr : &it->second;
+    return it == s.end() ? nullptr : &it->second.value;
 }
 
-void RemoteList::storeValue(int index, const std::string& key, Value value, std::uint64_t readAt) {
-    if (index < -1 || !storable(readAt)) return;
-    std::size_t slot = static_cast<std::size_t>(index + 1);
-    if (values_.size() <= slot) values_.resize(slot + 1);
-    values_[slot][key] = std::move(value);
-}
-
-std::shared_ptr<RemoteList> RemoteList::cachedList(int index, const std::string& key) {
-    if (lists_.empty() || !cacheFresh()) return nullptr;
+std::shared_ptr<RemoteList> RemoteList::keptList(int index, const std::string& key) {
+    if (lists_.empty() || !fresh()) return nullptr;
     auto it = lists_.find({index, key});
-    return it == lists_.end() ? nullptr : it->second;
+    return it == lists_.end() ? nullptr : it->second.list;
 }
 
-void RemoteList::storeList(int index, const std::string& key, std::shared_ptr<RemoteList> list,
-                           std::uint64_t readAt) {
-    if (!storable(readAt)) return;
-    lists_[{index, key}] = std::move(list);
+void RemoteList::keep(int index, const std::string& key, Value value, std::uint64_t watch) {
+    if (index < -1) return;
+    const std::size_t slot = static_cast<std::size_t>(index + 1);
+    if (values_.size() <= slot) values_.resize(slot + 1);
+    values_[slot][key] = Kept{std::move(value), watch};
 }
 
-std::vector<std::string> RemoteList::rememberedKeys(int index) const {
-    std::vector<std::string> keys;
-    std::size_t slot = static_cast<std::size_t>(index + 1);
-    if (index < -1 || slot >= values_.size()) return keys;
-    for (const auto& [key, value] : values_[slot]) keys.push_back(key);
-    return keys;
+void RemoteList::keepList(int index, const std::string& key, std::shared_ptr<RemoteList> list,
+                          std::uint64_t watch) {
+    lists_[{index, key}] = KeptList{std::move(list), watch};
+}
+
+void RemoteList::drop(int index, const std::string& key, std::uint64_t watch) {
+    auto dropAt = [&](std::size_t slot) {
+        if (slot >= values_.size()) return;
+        auto it = values_[slot].find(key);
+        if (it != values_[slot].end() && it->second.watch == watch) values_[slot].erase(it);
+    };
+    if (index == -2) {
+        for (std::size_t slot = 0; slot < values_.size(); ++slot) dropAt(slot);
+    } else if (index >= -1) {
+        dropAt(static_cast<std::size_t>(index + 1));
+    }
+    auto it = lists_.find({index, key});
+    if (it != lists_.end() && it->second.watch == watch) lists_.erase(it);
 }
 
 void RemoteList::forget() {

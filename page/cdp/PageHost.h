@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "page/cdp/BrowserProcess.h"
@@ -48,6 +49,17 @@ public:
         // For agent methods that read one property of every entry.
         std::vector<Value> values;
         std::string error;
+        // The answer is kept in the mirror (see Keep).
+        bool kept = false;
+    };
+    // Where the answer of a call is kept when the page's agent can follow it (it can unless the
+    // answer may change without any change of the document): entry `index` of the list the call
+    // runs on (-1: the list itself) under `key`; `perEntry` keeps the answer's value for every
+    // entry at that entry.
+    struct Keep {
+        int index = -1;
+        std::string key;
+        bool perEntry = false;
     };
 
     PageHost(platform::EventLoop& loop, Options options);
@@ -72,11 +84,6 @@ public:
     // picture is on its way.
     bool busy() const;
 
-    // Bumped whenever what the page shows may have changed: a change the page's agent reported,
-    // a navigation, a crash. Pumps the pipe first, so that a change already reported counts.
-    std::uint64_t pageGeneration();
-    // Marks the page as changed (after the player itself wrote to it or called into it).
-    void touch() { ++generation_; }
     // Bumped when the page's objects are all gone (a crash, a new browser).
     std::uint64_t incarnation() const { return incarnation_; }
 
@@ -87,23 +94,10 @@ public:
     bool alive(const RemoteList& list) const;
 
     // Runs an agent method on entry `index` of the list (-1: the list itself) and returns its
-    // value, or, for `wantList`, the array it returns as a new remote list.
+    // value, or, for `wantList`, the array it returns as a new remote list. With `keep`, the
+    // answer is also kept in the list's mirror for as long as the page's agent follows it.
     Outcome invoke(const std::shared_ptr<RemoteList>& list, int index, std::string_view method,
-                   const std::vector<Value>& args, bool wantList);
-    // One call of a batch: an agent method on an entry of a list, as invoke() runs it. A step may
-    // take its list from an earlier step that made one (listRef) and its index from an earlier
-    // step's number (indexRef, skipped when that is below 0).
-    struct Step {
-        std::shared_ptr<RemoteList> list;
-        int listRef = -1;
-        int index = -1;
-        int indexRef = -1;
-        std::string method;
-        std::vector<Value> args;
-        bool wantList = false;
-    };
-    // Runs all steps in one round trip; one outcome per step.
-    std::vector<Outcome> batch(const std::vector<Step>& steps);
+                   const std::vector<Value>& args, bool wantList, const Keep* keep = nullptr);
     // Runs the caller's script in the page's own world, as the page's scripts run; returns its
     // value as text ("" when it throws or does not compile).
     Outcome evaluateInPage(const std::string& script, bool wantText);
@@ -136,8 +130,8 @@ private:
     void handleEvent(const std::string& method, const nlohmann::json& params,
                      const std::string& sessionId);
     Outcome invokeChecked(const std::shared_ptr<RemoteList>& list, int index,
-                          std::string_view method, const std::vector<Value>& args, bool wantList);
-    std::vector<Outcome> batchChecked(const std::vector<Step>& steps);
+                          std::string_view method, const std::vector<Value>& args, bool wantList,
+                          const Keep* keep);
     Outcome evaluateChecked(const std::string& script, bool wantText);
     std::vector<unsigned char> captureChecked(double x, double y, double width, double height);
     std::vector<unsigned char> resourceBytesChecked(const std::string& url);
@@ -152,9 +146,18 @@ private:
     std::shared_ptr<RemoteList> makeList(std::uint64_t id, std::size_t length,
                                          const std::string& context);
     bool usable(const std::shared_ptr<RemoteList>& list, std::string& error);
-    Reply callAgent(const char* function, nlohmann::json arguments);
+    Reply callAgent(nlohmann::json control, nlohmann::json arguments);
     void readOutcome(const nlohmann::json& value, const std::string& context, std::uint64_t newId,
                      Outcome& out);
+    // Takes in what the page already reported, at most once a millisecond: the mirror is read
+    // many times in one poll.
+    void catchUp();
+    void applyUpdates(const nlohmann::json& updates);
+    // Keeps calls waiting in the page while questions are kept; the agent answers them with the
+    // answers that changed.
+    void awaitReports();
+    void keepAnswer(std::uint64_t watch, std::uint64_t seq,
+                    const std::shared_ptr<RemoteList>& owner, const Outcome& out);
     void clearContexts();
     static void addContext(nlohmann::json& params, const std::string& context);
     void release(const RemoteList& list);
@@ -183,13 +186,14 @@ private:
     };
     std::map<std::string, Request> pendingRequests_;
 
-    std::uint64_t generation_ = 1;
     std::uint64_t incarnation_ = 1;
     std::uint64_t roundTripsBefore_ = 0;
     int crashes_ = 0;
     int recoveries_ = 0;
     bool browserGone_ = false;
     bool recovering_ = false;
+    // A recovery loaded the page again and its new document has no agent yet.
+    bool reloading_ = false;
     // A call to the page timed out: later calls fail at once until the page answers again.
     bool unresponsive_ = false;
     int failedRecoveries_ = 0;
@@ -203,6 +207,25 @@ private:
     };
     Root root_;
     std::uint64_t nextListId_ = 1;
+    // The questions the page's agent keeps for the mirror, by id: where their answers live and
+    // the sequence number of the last answer taken in (answers can arrive out of order: a
+    // report read while the call that asked is still waiting for its turn).
+    struct Watch {
+        std::weak_ptr<RemoteList> list;
+        int index = -1;
+        std::string key;
+        bool perEntry = false;
+        bool isList = false;
+        std::uint64_t seq = 0;
+    };
+    std::unordered_map<std::uint64_t, Watch> watches_;
+    std::uint64_t nextWatchId_ = 1;
+    // The highest sequence number of the reports taken in: every report up to it has arrived
+    // (each answer carries all the reports not yet acknowledged).
+    std::uint64_t reportsTaken_ = 0;
+    // Questions the agent may keep although their call failed on the way back.
+    std::vector<std::uint64_t> droppedWatches_;
+    int waitsOut_ = 0;
     platform::EventLoop::TimePoint lastPump_{};
     std::vector<std::uint64_t> pendingReleases_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

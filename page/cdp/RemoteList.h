@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "page/cdp/Value.h"
@@ -17,10 +18,10 @@ class PageHost;
 // page's agent), holding the objects the player refers to: a page object is "entry i of such an
 // array", so a list of two thousand elements is one remote object, not two thousand.
 //
-// It also remembers what was read through it (the mirror): values of properties that only change
-// with the document's content, lists found inside its entries and query results. Everything
-// remembered belongs to one state of the page and is forgotten as soon as the page host reports
-// a change (the page's own agent notices every change of the document and tells the player).
+// It also holds the mirror: answers that the page's agent keeps as standing questions (property
+// values of its entries, matches over it, lists found inside its entries). The agent asks them
+// again when the document changes and reports the answers that changed, so a kept answer is as
+// fresh as a read; an answer the agent stops following is dropped here.
 //
 // Released in the page when the last holder lets go; a release after the page navigated or
 // crashed is harmless (the browser has dropped the object already).
@@ -34,29 +35,25 @@ public:
     // The host that made the list, or null once that host is gone.
     PageHost* host() const { return hostAlive_.expired() ? nullptr : host_; }
 
-    // The mirror; index -1 is the array itself. A lookup first drops everything remembered when
-    // the page has changed since it was stored. A value is stored with the page generation taken
-    // before it was read, and only if no change was reported since.
-    std::uint64_t generation();
-    const Value* cachedValue(int index, const std::string& key);
-    void storeValue(int index, const std::string& key, Value value, std::uint64_t readAt);
-    std::shared_ptr<RemoteList> cachedList(int index, const std::string& key);
-    void storeList(int index, const std::string& key, std::shared_ptr<RemoteList> list,
-                   std::uint64_t readAt);
-    void forget();
+    // Whether a read of one entry should read that property of every entry at once (a list of
+    // elements found inside an element: the player walks it whole, lyric lines).
+    bool readsWhole() const { return readsWhole_; }
+    void setReadsWhole(bool whole) { readsWhole_ = whole; }
 
-    // What the mirror holds, fresh or not: a refresh after a change is planned from it.
-    const std::map<std::pair<int, std::string>, std::shared_ptr<RemoteList>>& rememberedLists()
-        const {
-        return lists_;
-    }
-    std::vector<std::string> rememberedKeys(int index) const;
+    // A kept answer; index -1 is the array itself. Takes in what the page reported first.
+    const Value* keptValue(int index, const std::string& key);
+    std::shared_ptr<RemoteList> keptList(int index, const std::string& key);
 
 private:
     friend class PageHost;
     RemoteList() = default;
-    bool cacheFresh();
-    bool storable(std::uint64_t readAt);
+    bool fresh();
+    void keep(int index, const std::string& key, Value value, std::uint64_t watch);
+    void keepList(int index, const std::string& key, std::shared_ptr<RemoteList> list,
+                  std::uint64_t watch);
+    // Drops what the question `watch` kept under `key` (at `index`, or at every entry for -2).
+    void drop(int index, const std::string& key, std::uint64_t watch);
+    void forget();
 
     PageHost* host_ = nullptr;
     std::weak_ptr<bool> hostAlive_;
@@ -70,10 +67,18 @@ private:
     // The list that stands for the current top-level document: it follows navigations and
     // restarts by resolving itself again.
     bool tracksTopDocument_ = false;
+    bool readsWhole_ = false;
 
-    std::uint64_t cacheGeneration_ = 0;
-    std::vector<std::unordered_map<std::string, Value>> values_;
-    std::map<std::pair<int, std::string>, std::shared_ptr<RemoteList>> lists_;
+    struct Kept {
+        Value value;
+        std::uint64_t watch = 0;
+    };
+    struct KeptList {
+        std::shared_ptr<RemoteList> list;
+        std::uint64_t watch = 0;
+    };
+    std::vector<std::unordered_map<std::string, Kept>> values_;
+    std::map<std::pair<int, std::string>, KeptList> lists_;
 };
 
 }  // namespace page::cdp
