@@ -1,11 +1,13 @@
 #include "page/cdp/PageAgent.h"
 
+#include <string>
+
 namespace page::cdp {
 
 namespace {
 
 const char* const kSource = R"JS(
-(() => {
+((token) => {
   if (globalThis.__lanqi) return;
   const isTop = (() => { try { return window === window.top; } catch (e) { return false; } })();
 
@@ -51,10 +53,9 @@ const char* const kSource = R"JS(
       } catch (e) {}
       return null;
     }
-    // A page script may give an element members of its own; they come before the members its
-    // kind shares through its prototype, which are looked up once per prototype.
-    const own = ownKey(obj, lower);
-    if (own !== null) return own;
+    // Elements of one kind share their members through their prototype: looked up once per
+    // prototype. (Members a page script gave an element live in the page's world; see
+    // pageMember.)
     let proto = null;
     try { proto = Object.getPrototypeOf(obj); } catch (e) { return null; }
     let table = resolvedByProto.get(proto);
@@ -83,7 +84,6 @@ const char* const kSource = R"JS(
   ]);
   const dependencyOf = (obj, key) => {
     if (key === null || !isNode(obj) || obj.nodeType !== 1) return VOLATILE;
-    if (Object.prototype.hasOwnProperty.call(obj, key)) return VOLATILE;
     const d = dependencyByName.get(lowerAscii(key));
     if (d === undefined) return VOLATILE;
     // The text of a form field is its value.
@@ -91,6 +91,33 @@ const char* const kSource = R"JS(
   };
   // Set by every read: how its answer can change.
   let lastDependency = NEVER;
+
+  // Members a page script gave an element live in the page's own world, which this one cannot
+  // see. The page's world is asked through a pair of events whose names only the player's
+  // scripts know (see the page bridge); an element outside its document cannot be asked.
+  const ASK = 'lanqi-ask-' + token;
+  const ANSWER = 'lanqi-answer-' + token;
+  const answering = new WeakSet();
+  let answered = null;
+  const onAnswer = (e) => {
+    answered = e.detail;
+    e.stopImmediatePropagation();
+  };
+  const pageMember = (el, lower) => {
+    if (!isNode(el) || el.nodeType !== 1) return null;
+    try {
+      const doc = el.ownerDocument;
+      if (!answering.has(doc)) {
+        answering.add(doc);
+        doc.addEventListener(ANSWER, onAnswer, true);
+      }
+      answered = null;
+      el.dispatchEvent(new CustomEvent(ASK, {detail: lower}));
+    } catch (e) {
+      return null;
+    }
+    return typeof answered === 'string' ? well(answered) : null;
+  };
 
   const framesOf = (doc) => { try { return doc.defaultView || null; } catch (e) { return null; } };
   const getRaw = (obj, name) => {
@@ -102,7 +129,11 @@ const char* const kSource = R"JS(
     }
     lastDependency = VOLATILE;
     const key = resolve(obj, name);
-    if (key === null) throw new Error('no member ' + name);
+    if (key === null) {
+      const member = pageMember(obj, lowerAscii(String(name)));
+      if (member === null) throw new Error('no member ' + name);
+      return member;
+    }
     lastDependency = dependencyOf(obj, key);
     if (key === '\u0000frames') return framesOf(obj);
     return obj[key];
@@ -215,8 +246,7 @@ const char* const kSource = R"JS(
     try { return toText(getRaw(el, name)); } catch (e) { lastDependency = VOLATILE; return ''; }
   };
   // Reads one property of many elements: the name is resolved once per kind of element, which
-  // is what makes a walk over thousands of elements cheap. Members of an element's own come
-  // first, as they do for a single read.
+  // is what makes a walk over thousands of elements cheap.
   const reader = (name) => {
     const lower = lowerAscii(String(name));
     if (lower === 'innertext' || lower === 'parentwindow' || lower === 'document' || lower === 'frames') {
@@ -226,11 +256,6 @@ const char* const kSource = R"JS(
     return (el) => {
       if (!isNode(el)) return readText(el, name);
       try {
-        const own = ownKey(el, lower);
-        if (own !== null) {
-          lastDependency = VOLATILE;
-          return toText(el[own]);
-        }
         const proto = Object.getPrototypeOf(el);
         let entry = keys.get(proto);
         if (entry === undefined) {
@@ -239,7 +264,10 @@ const char* const kSource = R"JS(
           keys.set(proto, entry);
         }
         lastDependency = entry[1];
-        if (entry[0] === null) return '';
+        if (entry[0] === null) {
+          const member = pageMember(el, lower);
+          return member === null ? '' : member;
+        }
         const v = el[entry[0]];
         return typeof v === 'string' ? well(v) : toText(v);
       } catch (e) {
@@ -795,7 +823,7 @@ const char* const kSource = R"JS(
       return out;
     },
   })});
-})();
+})
 )JS";
 
 const char* const kCall = R"JS(function(c, ...args) {
@@ -804,6 +832,48 @@ const char* const kCall = R"JS(function(c, ...args) {
   return L.call(c, args);
 })JS";
 
+// Installed into the page's own world of every document before the page's scripts run: it
+// answers the agent's questions for members a page script gave an element. What it uses is
+// taken before any page script can change it.
+const char* const kBridge = R"JS(
+((token) => {
+  const ASK = 'lanqi-ask-' + token;
+  const ANSWER = 'lanqi-answer-' + token;
+  const call = Function.prototype.call;
+  const names = Object.getOwnPropertyNames;
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const listen = EventTarget.prototype.addEventListener;
+  const charCode = String.prototype.charCodeAt;
+  const Answer = CustomEvent;
+  const sameIgnoringCase = (key, lower) => {
+    if (typeof key !== 'string' || key.length !== lower.length) return false;
+    for (let i = 0; i < key.length; ++i) {
+      let c = call.call(charCode, key, i);
+      if (c >= 65 && c <= 90) c += 32;
+      if (c !== call.call(charCode, lower, i)) return false;
+    }
+    return true;
+  };
+  const text = (v) => (typeof v === 'string' ? v
+      : typeof v === 'number' || typeof v === 'bigint' ? '' + v
+      : typeof v === 'boolean' ? (v ? '-1' : '0') : '');
+  call.call(listen, window, ASK, (e) => {
+    const el = e.target;
+    const wanted = e.detail;
+    if (typeof wanted !== 'string') return;
+    let keys;
+    try { keys = names(el); } catch (x) { return; }
+    for (let i = 0; i < keys.length; ++i) {
+      if (!sameIgnoringCase(keys[i], wanted)) continue;
+      let v;
+      try { v = el[keys[i]]; } catch (x) { v = undefined; }
+      call.call(dispatch, el, new Answer(ANSWER, {detail: text(v)}));
+      return;
+    }
+  }, true);
+})
+)JS";
+
 const char* const kWait = R"JS(function(upTo) {
   const L = globalThis.__lanqi;
   return L ? L.wait(upTo) : [];
@@ -811,8 +881,11 @@ const char* const kWait = R"JS(function(upTo) {
 
 }  // namespace
 
-const char* pageAgentSource() {
-    return kSource;
+std::string pageAgentSource(const std::string& token) {
+    return std::string(kSource) + "(\"" + token + "\");";
+}
+std::string pageBridgeSource(const std::string& token) {
+    return std::string(kBridge) + "(\"" + token + "\");";
 }
 const char* agentCallFunction() {
     return kCall;

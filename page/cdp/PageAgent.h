@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace page::cdp {
 
 // The name of the isolated world the player works in.
@@ -9,8 +11,13 @@ inline constexpr const char* kAgentWorld = "lanqi";
 // or change it. It holds the helpers that the player's calls run, so each call sends only a
 // method name and its arguments, and, in the top-level document, the player's standing
 // questions: it watches the document (and the documents of frames it can reach), asks them again
-// when a change can touch them, and reports the answers that changed.
-const char* pageAgentSource();
+// when a change can touch them, and reports the answers that changed. `token` (letters and
+// digits) names the events through which it asks the page bridge.
+std::string pageAgentSource(const std::string& token);
+// Script installed into the page's own world of every document before its scripts run: it reads
+// members that a page script gave an element, which the isolated world cannot see, when the
+// agent asks for them.
+std::string pageBridgeSource(const std::string& token);
 
 // The function every call runs (on the agent's root list). Its first argument says what to run:
 // {l: list, i: entry (-1 for the list itself), m: agent method, n: id for a list the method

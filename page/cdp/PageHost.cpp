@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "page/cdp/PageAgent.h"
 #include "page/cdp/PipeTransport.h"
@@ -91,7 +93,13 @@ bool failedEvaluation(const Reply& r, std::string& error) {
 }  // namespace
 
 PageHost::PageHost(platform::EventLoop& loop, Options options)
-    : loop_(loop), options_(std::move(options)) {}
+    : loop_(loop), options_(std::move(options)) {
+    // Names the events between the player's two scripts in the page; a page cannot guess it.
+    std::random_device random;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
+    token_ = text;
+}
 
 PageHost::~PageHost() {
     alive_.reset();
@@ -249,7 +257,11 @@ bool PageHost::attachPageChecked() {
     const std::vector<std::pair<std::string, Json>> setup = {
         {"Page.enable", Json::object()},
         {"Page.addScriptToEvaluateOnNewDocument",
-         {{"source", pageAgentSource()}, {"worldName", kAgentWorld}, {"runImmediately", true}}},
+         {{"source", pageBridgeSource(token_)}, {"runImmediately", true}}},
+        {"Page.addScriptToEvaluateOnNewDocument",
+         {{"source", pageAgentSource(token_)},
+          {"worldName", kAgentWorld},
+          {"runImmediately", true}}},
         // Only to know when pictures and style sheets are on their way; no bodies are kept.
         {"Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}}},
         {"Runtime.enable", Json::object()},
@@ -577,7 +589,7 @@ bool PageHost::resolveDocumentChecked(RemoteList& list) {
     std::uint64_t id = nextListId_++;
     // The agent is installed with every document; evaluating it again only makes sure (it
     // returns at once when present). The result is the agent's handle that calls run on.
-    Json params = {{"expression", std::string(pageAgentSource()) + "\n;__lanqi.root(" +
+    Json params = {{"expression", pageAgentSource(token_) + "\n;__lanqi.root(" +
                                       std::to_string(id) + ");__lanqi"},
                    {"silent", true}};
     addContext(params, context);

@@ -172,6 +172,7 @@ private:
     std::string targetId_;
     std::string sessionId_;
     std::string lastAddress_;
+    std::string token_;
 
     // Execution contexts by their unique id: the numeric ids start again in every renderer
     // process, so after a cross-process navigation an old number can name a new context.
