@@ -234,3 +234,21 @@ TEST(CdpConnection, CallsMadeFromInsideAWaitAreAnsweredIndependently) {
     EXPECT_EQ(outer.result.value("m", ""), "Outer");
     EXPECT_EQ(inner, "Inner");
 }
+
+TEST(CdpConnection, ACallMadeInsideAnothersWaitGivesUpByThatCallsDeadline) {
+    Fixture f;
+    // Nothing is ever answered. A timer's call inside the outer wait must not keep the outer
+    // call past its own time-out.
+    std::string inner;
+    EventLoop::TimerId timer = 0;
+    timer = f.loop.addTimer(5ms, [&] {
+        f.loop.killTimer(timer);
+        inner = f.connection->call("Inner", json::object(), "S", 10s).error;
+    });
+    const auto start = f.loop.now();
+    Reply outer = f.connection->call("Outer", json::object(), "S", 100ms);
+    EXPECT_EQ(outer.error, "Outer: timed out");
+    EXPECT_EQ(inner, "Inner: the call it runs inside is out of time");
+    EXPECT_LT(f.loop.now() - start, 5s) << "the inner call's own ten seconds";
+    EXPECT_EQ(f.connection->pendingCount(), 0u);
+}
