@@ -1,5 +1,7 @@
 // The bundled station, driven through the player's page automation exactly as the player drives
-// it: every query the player makes, the commands it clicks, and the lyric clock it follows.
+// it: every query the player makes, the commands it clicks, and the lyric clock it follows; once
+// on the quiet station and once on the busy one (a clock and a progress text ticking, the lyric
+// classes written again every tick, the animations running), as real service pages behave.
 #include <gtest/gtest.h>
 
 #include "PageTestSupport.h"
@@ -22,7 +24,8 @@ std::string stationUrl(const std::string& modes) {
 
 class Station {
 public:
-    explicit Station(const std::string& modes) : page_(openPage(stationUrl(modes))) {}
+    Station(const std::string& modes, bool busy)
+        : page_(openPage(stationUrl(modes + (busy ? "&busy=1" : "")))) {}
 
     PageAutomation& page() { return *page_; }
 
@@ -55,7 +58,8 @@ public:
         int current = -1;
         auto classes = lineClasses();
         for (std::size_t i = 0; i < classes.size(); ++i) {
-            if (classes[i] == "ui-lrc-sentence ui-lrc-current") current = current == -1 ? int(i) : -2;
+            if (classes[i] == "ui-lrc-sentence ui-lrc-current")
+                current = current == -1 ? int(i) : -2;
         }
         return current;
     }
@@ -87,10 +91,15 @@ bool isBmp(const std::vector<unsigned char>& bytes) {
     return bytes.size() > 54 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
+class StationContract : public ::testing::TestWithParam<bool> {};
+
 }  // namespace
 
-TEST(StationContract, AnswersEveryQueryOfThePlayerWithItsMeaning) {
-    Station station("songLength=8");
+INSTANTIATE_TEST_SUITE_P(Modes, StationContract, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "busy" : "quiet"; });
+
+TEST_P(StationContract, AnswersEveryQueryOfThePlayerWithItsMeaning) {
+    Station station("songLength=8", GetParam());
     ASSERT_TRUE(station.page().waitUntilComplete());
     EXPECT_EQ(station.page().evaluateScript("document.readyState"), "complete");
 
@@ -101,9 +110,8 @@ TEST(StationContract, AnswersEveryQueryOfThePlayerWithItsMeaning) {
     EXPECT_EQ(station.firstInner("className=fm-artist-name", "a"), "林栖");
 
     // The cover shows the default address until the song's own picture is there.
-    ASSERT_TRUE(station.waitFor(3s, [&] {
-        return station.cover().find(kDefaultCover) == std::string::npos;
-    }));
+    ASSERT_TRUE(station.waitFor(
+        3s, [&] { return station.cover().find(kDefaultCover) == std::string::npos; }));
     std::string cover = station.cover();
     EXPECT_NE(cover.find("/covers/"), std::string::npos) << cover;
     auto coverPicture = station.page().elementImageOf("src=" + cover);
@@ -113,11 +121,27 @@ TEST(StationContract, AnswersEveryQueryOfThePlayerWithItsMeaning) {
     auto classes = station.lineClasses();
     ASSERT_GE(classes.size(), 8u);
     ASSERT_TRUE(station.waitFor(15s, [&] { return station.currentLine() >= 0; }));
-    EXPECT_EQ(std::to_string(station.currentLine()), station.truth("currentLine"));
+    // The line may move between the two reads; the player's answer catches up within a poll.
+    std::string seen, truth;
+    EXPECT_TRUE(station.waitFor(5s,
+                                [&] {
+                                    seen = std::to_string(station.currentLine());
+                                    truth = station.truth("currentLine");
+                                    return seen == truth;
+                                }))
+        << seen << " while the page says " << truth;
+
+    if (GetParam()) {
+        // The busy page's clock ticks ten times a second, and a reader sees it tick.
+        const std::string first = station.page().innerTextOf("className=fm-clock");
+        EXPECT_EQ(first.size(), std::string("21:07:45.3").size()) << first;
+        EXPECT_TRUE(station.waitFor(
+            5s, [&] { return station.page().innerTextOf("className=fm-clock") != first; }));
+    }
 }
 
-TEST(StationContract, PauseStopsTheLyricClockAndResumeAndNextGoOn) {
-    Station station("songLength=12");
+TEST_P(StationContract, PauseStopsTheLyricClockAndResumeAndNextGoOn) {
+    Station station("songLength=12", GetParam());
     ASSERT_TRUE(station.page().waitUntilComplete());
     ASSERT_TRUE(station.waitFor(15s, [&] { return station.currentLine() >= 1; }));
 
@@ -139,8 +163,8 @@ TEST(StationContract, PauseStopsTheLyricClockAndResumeAndNextGoOn) {
     EXPECT_EQ(station.title(), station.truth("title"));
 }
 
-TEST(StationContract, SongsEndAndTheNextOneStartsByItself) {
-    Station station("songLength=2");
+TEST_P(StationContract, SongsEndAndTheNextOneStartsByItself) {
+    Station station("songLength=2", GetParam());
     ASSERT_TRUE(station.page().waitUntilComplete());
     std::vector<std::string> titles{station.title()};
     // Two songs of two seconds: about 4.3 s on a quiet machine, 5.6 s seen on a loaded one.
@@ -153,8 +177,8 @@ TEST(StationContract, SongsEndAndTheNextOneStartsByItself) {
     EXPECT_NE(titles[1], titles[2]);
 }
 
-TEST(StationContract, ChannelListViewScenesAndChannels) {
-    Station station("songLength=30");
+TEST_P(StationContract, ChannelListViewScenesAndChannels) {
+    Station station("songLength=30", GetParam());
     ASSERT_TRUE(station.page().waitUntilComplete());
     auto view = [&] { return station.truth("view"); };
     std::string playerView = view();
