@@ -61,18 +61,22 @@ TEST(LiveState, ReadsFollowWhatThePagesOwnTimerChanges) {
         {"MYPROP", [](auto& p) { return read(p, "className=own", "MYPROP"); }, "Hello", "World"},
     };
 
-    // A sample counts when the page showed the same phase before and after it; every answer of
-    // such a sample must be that phase's.
+    // A sample counts when the page did not flip while it was taken; every answer of such a
+    // sample must be that phase's.
     int samples[2] = {0, 0};
     ASSERT_TRUE(
         pagetest::waitFor(SharedBrowser::loop(), 60s,
                           [&] {
-                              const std::string before = page->evaluateScript("phase");
+                              // On a loaded machine one sample can outlast two flips, which
+                              // bring the phase back: the flip count tells.
+                              const std::string before = page->evaluateScript("flips + ':' + phase");
                               std::vector<std::string> answers;
                               for (const auto& c : cases) answers.push_back(c.read(*page));
-                              const std::string after = page->evaluateScript("phase");
-                              if (before != after || (before != "0" && before != "1")) return false;
-                              const int phase = before == "1";
+                              const std::string after = page->evaluateScript("flips + ':' + phase");
+                              if (before != after || before.empty()) return false;
+                              const char shown = before.back();
+                              if (shown != '0' && shown != '1') return false;
+                              const int phase = shown == '1';
                               for (std::size_t i = 0; i < cases.size(); ++i) {
                                   EXPECT_EQ(answers[i], phase ? cases[i].phase1 : cases[i].phase0)
                                       << cases[i].what << " in phase " << phase;
