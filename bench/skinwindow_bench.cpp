@@ -1,7 +1,8 @@
 // The skinned window's render pass and present on the player's 1200 x 610 window with a tree of
 // 150 small controls: after one small control changed (the common case: a label, a button's
 // fade step), after a change of the whole window (a new background), and the routing of one mouse
-// move (a hit test over the tree plus the hover bookkeeping). Offscreen always; on a real X server
+// move (a hit test over the tree plus the hover bookkeeping), and one step of the event loop while
+// nothing is dirty (what every wake-up of a playing player pays for the window). Offscreen always; on a real X server
 // as well when DISPLAY is set (Xvfb will do), where the server's work is waited for (sync).
 #include <benchmark/benchmark.h>
 
@@ -107,6 +108,14 @@ void mouseMoveOffscreen(benchmark::State& state) {
     routeMouseMoves(state, windows);
 }
 
+void idleLoopStepOffscreen(benchmark::State& state) {
+    platform::EventLoop loop(platform::EventLoop::TimeSource::Manual);
+    platform::OffscreenWindowSystem windows(loop);
+    Scene scene(windows);
+    loop.step(loop.now());
+    for (auto _ : state) loop.step(loop.now());
+}
+
 #define LANQI_SKIN_BENCH(fn)            \
     BENCHMARK(fn)                       \
         ->Unit(benchmark::kMicrosecond) \
@@ -119,5 +128,6 @@ LANQI_SKIN_BENCH(wholeWindowOffscreen);
 LANQI_SKIN_BENCH(smallChangeX11);
 LANQI_SKIN_BENCH(wholeWindowX11);
 LANQI_SKIN_BENCH(mouseMoveOffscreen);
+LANQI_SKIN_BENCH(idleLoopStepOffscreen);
 
 }  // namespace

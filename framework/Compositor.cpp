@@ -41,6 +41,8 @@ void Compositor::render(ControlId id, bool present, int depth) {
     if (!rec || depth > kMaxDepth) return;
 
     for (std::size_t i = 0; i < rec->childIds.size(); ++i) {
+        const ControlRecord* child = registry.find(rec->childIds[i]);
+        if (!child || !child->subtreeDirty) continue;  // nothing to do anywhere below it
         const std::size_t count = rec->childIds.size();
         const std::uint64_t generation = registry.generation();
         render(rec->childIds[i], present, depth + 1);
@@ -59,19 +61,31 @@ void Compositor::render(ControlId id, bool present, int depth) {
             if (!rec) return;
         }
     }
-    if (!rec->needsCompose) return;
-    compose(id);
-    const bool window = rec->isTopLevelWindow();
-    if (window && present && rec->owner) {
-        rec->owner->onComposed();
-        rec = registry.find(id);
-        if (!rec) return;
+    if (rec->needsCompose) {
+        compose(id);
+        const bool window = rec->isTopLevelWindow();
+        if (window && present && rec->owner) {
+            rec->owner->onComposed();
+            rec = registry.find(id);
+            if (!rec) return;
+        }
+        if (!window || present) rec->needsCompose = false;
+        rec->changed = true;
+        rec->contentDirty = false;
+        rec->childrenChanged = false;
+        if (ControlRecord* parent = registry.find(rec->parentId)) parent->markNeedsCompose();
     }
-    if (!window || present) rec->needsCompose = false;
-    rec->changed = true;
-    rec->contentDirty = false;
-    rec->childrenChanged = false;
-    if (ControlRecord* parent = registry.find(rec->parentId)) parent->needsCompose = true;
+    // Handlers that ran meanwhile may have marked work anywhere; what they marked below is
+    // flagged on the children.
+    bool below = false;
+    for (ControlId childId : rec->childIds) {
+        const ControlRecord* child = registry.find(childId);
+        if (child && child->subtreeDirty) {
+            below = true;
+            break;
+        }
+    }
+    rec->subtreeDirty = rec->needsCompose || rec->contentDirty || below;
 }
 
 void Compositor::repaintContent(ControlRecord& rec) {

@@ -289,8 +289,7 @@ void Control::invalidateRect(std::optional<drawing::RectF> rect, ControlId id) {
     } else {
         rec->dirtyRegion.emplace(coveredPixels(*rect));
     }
-    rec->contentDirty = true;
-    rec->needsCompose = true;
+    rec->markContentDirty();
 }
 
 void Control::paint() {
@@ -299,7 +298,7 @@ void Control::paint() {
 }
 
 void Control::markNeedsCompose(ControlId id) {
-    if (ControlRecord* rec = record(id)) rec->needsCompose = true;
+    if (ControlRecord* rec = record(id)) rec->markNeedsCompose();
 }
 
 void Control::markChildrenChanged(ControlId id) {

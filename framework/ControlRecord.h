@@ -17,6 +17,7 @@
 namespace framework {
 
 class Control;
+class ControlRegistry;
 
 // Everything the framework knows about one control, owned by the registry. Control objects hold
 // only their id; all framework code reaches the state through this record.
@@ -80,9 +81,18 @@ struct ControlRecord {
     bool needsCompose = false;
     bool changed = false;          // recomposed since the parent last blended it
     bool childrenChanged = false;  // recompose the whole control
+    // This control or one below it has work for the render pass (content dirty or a compose
+    // pending). Set up the parent chain whenever such work is marked, recomputed by the render
+    // pass, so a window knows whether it has work without walking its tree and the pass skips
+    // subtrees without any. It may stay set where nothing is left (that costs one pass), never
+    // the other way round.
+    bool subtreeDirty = false;
+    // The setters of the work flags; each also flags the chain above.
+    void markNeedsCompose();
+    void markContentDirty();
     void markChildrenChanged() {
         childrenChanged = true;
-        needsCompose = true;
+        markNeedsCompose();
     }
     bool redrawEnabled = true;
     std::optional<drawing::Region> areaRegion;   // what the last compose touched
@@ -113,6 +123,8 @@ struct ControlRecord {
     // unregisters; the registry never outlives the framework context that owns it, and the
     // context tells every owner when it goes.
     Control* owner = nullptr;
+    // The registry holding the record, for flagging the controls above; null once taken out.
+    const ControlRegistry* registry = nullptr;
 
     bool isTopLevelWindow() const { return parentId == 0 && kind == kWindowKind; }
     // The picture the parent blends and a window presents.

@@ -306,17 +306,7 @@ bool SkinWindow::needsWork() const {
     if (effectRunning()) return false;
     const platform::WindowSystem& windows = context()->windows();
     if (!windows.isVisible(hwnd_) || windows.isMinimised(hwnd_)) return false;
-    return treeDirty(id());
-}
-
-bool SkinWindow::treeDirty(ControlId id, int depth) const {
-    const ControlRecord* rec = record(id);
-    if (!rec || depth > 256) return false;
-    if (rec->needsCompose || rec->contentDirty) return true;
-    for (ControlId child : rec->childIds) {
-        if (treeDirty(child, depth + 1)) return true;
-    }
-    return false;
+    return rec->subtreeDirty;
 }
 
 bool SkinWindow::effectRunning() const {
@@ -625,7 +615,7 @@ void SkinWindow::setVisibleFlag(bool visible) {
     ControlRecord* rec = record();
     if (!rec) return;
     rec->visible = visible;
-    rec->needsCompose = true;
+    rec->markNeedsCompose();
 }
 
 void SkinWindow::showWindow(int command) {

@@ -237,7 +237,6 @@ private:
     bool effectRunning() const;
     // Whether the render timer has anything to do.
     bool needsWork() const;
-    bool treeDirty(ControlId id, int depth = 0) const;
     void installPrepareHook();
     void armRenderTimer();
     void disarmRenderTimer();
