@@ -13,6 +13,7 @@ EventLoop::EventLoop(TimeSource source)
     : source_(source), manualNow_(Clock::now()), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 EventLoop::~EventLoop() {
+    stepTimes_.report();
     if (wakeFd_ >= 0) close(wakeFd_);
 }
 
@@ -88,6 +89,7 @@ EventLoop::TimePoint EventLoop::nextTimerDue() const {
 }
 
 void EventLoop::step(TimePoint deadline) {
+    stepTimes_.beginStep();
     bool handled = false;
     for (auto& hook : prepareHooks_) handled |= hook();
     handled |= runPostedTasks();
@@ -114,7 +116,9 @@ void EventLoop::step(TimePoint deadline) {
         fds.push_back({watch->fd, watch->events, 0});
         polled.push_back(watch);
     }
+    stepTimes_.beginWait();
     int ready = poll(fds.data(), fds.size(), timeoutMs);
+    stepTimes_.endWait();
     if (source_ == TimeSource::Real || ready > 0) ++wakeups_;
     if (source_ == TimeSource::Manual && !handled && ready <= 0 && wakeAt != TimePoint::max() &&
         wakeAt > manualNow_) {
@@ -135,6 +139,7 @@ void EventLoop::step(TimePoint deadline) {
     }
     runDueTimers();
     runPostedTasks();
+    stepTimes_.endStep();
 }
 
 void EventLoop::runDueTimers() {

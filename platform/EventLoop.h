@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/StepTimes.h"
+
 namespace platform {
 
 // The one loop of the user-interface thread. Each step waits in poll() until the earliest timer
@@ -101,6 +103,7 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t wakeups_ = 0;
     bool quitRequested_ = false;
+    StepTimes stepTimes_;
 
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
