@@ -92,8 +92,14 @@ void Compositor::repaintContent(ControlRecord& rec) {
     rec.content.handleValid = false;
     std::optional<drawing::Region> dirty;
     dirty.swap(rec.dirtyRegion);
+    const bool bufferless = rec.paintsNothing && !rec.userCallback && rec.content.bitmap.isEmpty();
+    if (!bufferless) rec.ensureContent();
     cairo_t* cr = rec.content.graphics.get();
-    if (!cr) return;  // no buffer (a refused size): nothing to paint into
+    if (!cr && !(bufferless && rec.buffersAllowed())) return;  // a refused size
+    if (!cr) {
+        paintWithoutBuffer(rec);
+        return;
+    }
 
     // The paint keeps the clip of the dirty area: pixels outside it stay as they were instead of
     // being drawn over a second time.
@@ -125,8 +131,34 @@ void Compositor::repaintContent(ControlRecord& rec) {
     const bool drewNothing =
         now->content.paintRan && now->content.paintDrewNothing && !now->userCallback;
     now->content.blank = (dirty ? wasBlank : true) && drewNothing;
+    now->paintsNothing = drewNothing;
+    if (now->content.blank) {
+        // Nothing to keep: the next paints run without a buffer.
+        if (now->composedIsContent) {
+            now->composedIsContent = false;
+            now->coverage.emplace();
+        }
+        now->content = {};
+        return;
+    }
     now->content.bitmap.flush();
     now->content.handleValid = true;
+}
+
+void Compositor::paintWithoutBuffer(ControlRecord& rec) {
+    const ControlId id = rec.id;
+    rec.content.paintRan = false;
+    rec.content.paintDrewNothing = false;
+    EventEntry entry = rec.eventEntry;
+    if (entry) entry(0, id, FXM_PAINT, 0, 0);
+    ControlRecord* now = context_.registry().find(id);
+    if (!now) return;
+    if (now->content.paintRan && now->content.paintDrewNothing && !now->userCallback) return;
+    // Something may have drawn after all: paint all of it again, into a buffer.
+    now->paintsNothing = false;
+    now->content = {};
+    now->dirtyRegion.reset();
+    repaintContent(*now);
 }
 
 void Compositor::drawContent(ControlRecord& rec, const drawing::Region& area) {
@@ -224,6 +256,7 @@ void Compositor::compose(ControlId id) {
         if (full) {
             rec.composedIsContent = true;
             rec.coverage.reset();
+            rec.composed = {};
         }
         return;
     }
@@ -232,6 +265,9 @@ void Compositor::compose(ControlId id) {
         rec.composedIsContent = false;
         rec.coverage.reset();
     }
+
+    // A transparent leaf needs no picture: the parent skips what it does not cover.
+    if (!leaf || !rec.content.blank) rec.ensureComposed();
 
     bool transitionDrew = false;
     if (rec.childrenChanged && transitionRunning) transitionDrew = composeTransition(rec);

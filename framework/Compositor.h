@@ -9,11 +9,13 @@ class FrameworkContext;
 
 // The render pass and the compose step of the layered painting.
 //
-// Every control has a content buffer (what it paints) and a composed bitmap (its content with its
-// visible children blended in), both (width+1) x (height+1) premultiplied pixels. Flags in the
-// record keep the work to what changed: content dirty (with an optional dirty region) repaints,
-// needs compose recomposes, children changed recomposes all of the control, and changed tells the
-// parent to blend the child's area again.
+// A control has a content buffer (what it paints) and a composed bitmap (its content with its
+// visible children blended in), both (width+1) x (height+1) premultiplied pixels, each made only
+// when it holds anything: a container that paints nothing has no content buffer, a leaf whose
+// content is its picture has no composed bitmap. Flags in the record keep the work to what
+// changed: content dirty (with an optional dirty region) repaints, needs compose recomposes,
+// children changed recomposes all of the control, and changed tells the parent to blend the
+// child's area again.
 class Compositor {
 public:
     explicit Compositor(FrameworkContext& context) : context_(context) {}
@@ -35,6 +37,9 @@ public:
 private:
     void render(ControlId id, bool present, int depth);
     void repaintContent(ControlRecord& rec);
+    // The paint of a control known to draw nothing, which has no buffer; when it turns out to
+    // have drawn, the control is painted again into a buffer of its own.
+    void paintWithoutBuffer(ControlRecord& rec);
     // Copies the content into the composed bitmap inside `area` (for a window: the client part
     // faded by its alpha); the bitmap then counts as covered everywhere.
     void drawContent(ControlRecord& rec, const drawing::Region& area);

@@ -24,11 +24,6 @@ int clampToInt(double v) {
     return static_cast<int>(v);  // truncation toward zero
 }
 
-bool buffersAllowed(int width, int height) {
-    const std::int64_t pixels = static_cast<std::int64_t>(width + 1) * (height + 1);
-    return pixels <= Control::kMaxBufferPixels;
-}
-
 // The whole pixels a float rectangle touches.
 drawing::RectI coveredPixels(const drawing::RectF& r) {
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
@@ -919,7 +914,7 @@ void Control::addSnapshot(int width, int height, ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec) return;
     ControlRecord::Snapshot snapshot;
-    if (width > 0 && height > 0 && buffersAllowed(width - 1, height - 1)) {
+    if (width > 0 && height > 0 && ControlRecord::buffersAllowed(width - 1, height - 1)) {
         snapshot.bitmap = drawing::Bitmap(width, height);
     }
     rec->transition.snapshots.push_back(std::move(snapshot));
@@ -935,7 +930,7 @@ void Control::replaceSnapshot(int index, int width, int height, ControlId id) {
     ControlRecord* rec = record(id);
     if (!rec || index < 0 || index >= static_cast<int>(rec->transition.snapshots.size())) return;
     ControlRecord::Snapshot snapshot;
-    if (width > 0 && height > 0 && buffersAllowed(width - 1, height - 1)) {
+    if (width > 0 && height > 0 && ControlRecord::buffersAllowed(width - 1, height - 1)) {
         snapshot.bitmap = drawing::Bitmap(width, height);
     }
     rec->transition.snapshots[index] = std::move(snapshot);
@@ -957,13 +952,9 @@ void Control::createContentBuffer(ControlId id) {
         rec->composed.clear();
         rec->coverage.emplace();
     }
-    if (!buffersAllowed(rec->width, rec->height)) return;
-    drawing::Bitmap bitmap(rec->width + 1, rec->height + 1);
-    if (bitmap.isEmpty()) return;
-    rec->content.graphics = bitmap.newGraphics();
-    rec->content.width = bitmap.width();
-    rec->content.height = bitmap.height();
-    rec->content.bitmap = std::move(bitmap);
+    // Made at once, so that a new control looks as it always did; the render pass lets go of
+    // what the control turns out not to need.
+    rec->ensureContent();
 }
 
 void Control::recreateBuffers(ControlId id) {
@@ -989,7 +980,9 @@ void Control::releaseContentBuffer(ControlId id) {
 
 cairo_surface_t* Control::contentBitmapHandle(ControlId id) {
     ControlRecord* rec = record(id);
-    if (!rec || rec->content.bitmap.isEmpty()) return nullptr;
+    if (!rec) return nullptr;
+    rec->ensureContent();
+    if (rec->content.bitmap.isEmpty()) return nullptr;
     if (!rec->content.handleValid) {
         rec->content.bitmap.flush();
         rec->content.handleValid = true;
@@ -1002,13 +995,17 @@ void Control::releaseContentBitmapHandle(ControlId id) {
 }
 
 const drawing::Bitmap* Control::contentBitmap(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? &rec->content.bitmap : nullptr;
+    ControlRecord* rec = record(id);
+    if (!rec) return nullptr;
+    rec->ensureContent();
+    return &rec->content.bitmap;
 }
 
 cairo_t* Control::contentGraphics(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->content.graphics.get() : nullptr;
+    ControlRecord* rec = record(id);
+    if (!rec) return nullptr;
+    rec->ensureContent();
+    return rec->content.graphics.get();
 }
 
 const drawing::Bitmap* Control::composedBitmap(ControlId id) const {
@@ -1040,10 +1037,7 @@ void Control::createComposedBitmap(ControlId id) {
     rec->composed = {};
     rec->composedIsContent = false;
     rec->coverage.emplace();  // a new bitmap is transparent
-    if (!buffersAllowed(rec->width, rec->height)) return;
-    drawing::Bitmap bitmap(rec->width + 1, rec->height + 1);
-    if (bitmap.isEmpty()) return;
-    rec->composed = std::move(bitmap);
+    rec->ensureComposed();
 }
 
 // ---- Conveniences -------------------------------------------------------------------------------

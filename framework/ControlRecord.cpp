@@ -1,5 +1,6 @@
 #include "framework/ControlRecord.h"
 
+#include "framework/Control.h"
 #include "framework/ControlRegistry.h"
 
 namespace framework {
@@ -16,6 +17,28 @@ void ControlRecord::markNeedsCompose() {
 void ControlRecord::markContentDirty() {
     contentDirty = true;
     markNeedsCompose();
+}
+
+bool ControlRecord::buffersAllowed(int width, int height) {
+    const std::int64_t pixels = static_cast<std::int64_t>(width + 1) * (height + 1);
+    return pixels <= Control::kMaxBufferPixels;
+}
+
+void ControlRecord::ensureContent() {
+    if (!content.bitmap.isEmpty() || !buffersAllowed()) return;
+    drawing::Bitmap bitmap(width + 1, height + 1);
+    if (bitmap.isEmpty()) return;
+    content.graphics = bitmap.newGraphics();
+    content.width = bitmap.width();
+    content.height = bitmap.height();
+    content.bitmap = std::move(bitmap);
+    content.blank = true;
+}
+
+void ControlRecord::ensureComposed() {
+    if (!composed.isEmpty() || !buffersAllowed()) return;
+    composed = drawing::Bitmap(width + 1, height + 1);
+    coverage.emplace();
 }
 
 }  // namespace framework

@@ -24,7 +24,8 @@ class ControlRegistry;
 struct ControlRecord {
     // The picture a control paints into: (width+1) x (height+1) premultiplied pixels and the
     // graphics that draws into them. Empty when the control's size is refused (see
-    // Control::kMaxBufferPixels).
+    // Control::kMaxBufferPixels), and after a paint that drew nothing: until something asks
+    // for it, or the control may draw again.
     struct ContentBuffer {
         drawing::Bitmap bitmap;
         drawing::CairoContext graphics;
@@ -74,6 +75,11 @@ struct ControlRecord {
     std::vector<ControlId> childIds;  // z-order: first drawn first, last is topmost
     int alpha = 255;
     ContentBuffer content;
+    // The last paint was the base one and nobody else could draw: the content stays
+    // transparent, so the control keeps no buffer for it.
+    bool paintsNothing = false;
+    // Let go of while the content stands for it (a leaf), made again when a compose blends
+    // into it.
     drawing::Bitmap composed;
     // A control without children (and without a transition running) composes to exactly its
     // content, so its content buffer stands for the composed bitmap and nothing is copied.
@@ -125,6 +131,13 @@ struct ControlRecord {
     Control* owner = nullptr;
     // The registry holding the record, for flagging the controls above; null once taken out.
     const ControlRegistry* registry = nullptr;
+
+    // Whether a control of the size may have buffers at all (see Control::kMaxBufferPixels).
+    static bool buffersAllowed(int width, int height);
+    bool buffersAllowed() const { return buffersAllowed(width, height); }
+    // Make the buffer when there is none and the size allows one; a new one is transparent.
+    void ensureContent();
+    void ensureComposed();
 
     bool isTopLevelWindow() const { return parentId == 0 && kind == kWindowKind; }
     // The picture the parent blends and a window presents.
