@@ -369,15 +369,17 @@ const char* const kSource = R"JS(
   const GLOBAL = new Set(['style', 'link', 'base']);
   const reachesEverything = (n) => n !== null && n.nodeType === 1 &&
       (GLOBAL.has(n.localName) || (n.firstElementChild !== null && n.querySelector('style,link,base') !== null));
-  const MANY_RECORDS = 5000;
+  // Sorting a record out costs little next to what the page spent making it; beyond this many in
+  // one batch everything counts as touched.
+  const MANY_RECORDS = 50000;
   const summarize = (records, layout) => {
     const c = {
-      any: layout, all: false, layout, base: false, structure: false, names: false,
+      any: layout, all: false, layout, base: false, structure: false, names: false, removed: false,
       attributes: new Set(),  // elements whose attributes changed
       touched: new Set(),     // every node that holds (or is) something that changed
     };
     if (records.length > MANY_RECORDS) {
-      c.any = c.all = c.layout = c.base = c.structure = c.names = true;
+      c.any = c.all = c.layout = c.base = c.structure = c.names = c.removed = true;
       return c;
     }
     const touch = (n) => {
@@ -409,7 +411,10 @@ const char* const kSource = R"JS(
           if (reachesEverything(n)) { c.layout = true; c.base = true; }
           if (n.nodeType === 1) watchFramesIn(n);
         }
-        for (const n of r.removedNodes) if (reachesEverything(n)) { c.layout = true; c.base = true; }
+        for (const n of r.removedNodes) {
+          if (reachesEverything(n)) { c.layout = true; c.base = true; }
+          if (n.nodeType === 1) c.removed = true;
+        }
       }
       c.any = true;
     }
@@ -484,6 +489,7 @@ const char* const kSource = R"JS(
       if (!spend(w.list.length)) return forget(id);
       const [index, dependency] = walk(w.list, w.read, w.value, w.partial, w.ordinal);
       if (dependency >= SUBTREE) return forget(id);
+      keepInSight(w);
       if (dependency > w.dependency) w.dependency = dependency;
       if (index !== w.index) {
         w.index = index;
@@ -513,16 +519,36 @@ const char* const kSource = R"JS(
   });
   const OBSERVE = {subtree: true, childList: true, attributes: true, characterData: true,
                    attributeOldValue: true, characterDataOldValue: true};
-  // The documents to watch: this one and the frames' it can reach. Nothing is observed while the
-  // player keeps no question, so a page nobody reads costs nothing here.
+  // What to watch: this document, the frames' it can reach, and the trees that elements the
+  // player asks about were taken out into. Nothing is observed while the player keeps no
+  // question, so a page nobody reads costs nothing here.
   const known = new WeakSet();
-  const documents = [];
+  const roots = [];
   let observing = false;
-  const observe = (doc) => { try { observer.observe(doc, OBSERVE); } catch (e) {} };
+  const observe = (root) => { try { observer.observe(root, OBSERVE); } catch (e) {} };
   const startObserving = () => {
     if (observing) return;
     observing = true;
-    for (const ref of documents) { const d = ref.deref(); if (d) observe(d); }
+    for (const ref of roots) { const r = ref.deref(); if (r) observe(r); }
+  };
+  // An element out of its document is out of the document's observation (the page may change it
+  // there and put it back): its own tree is observed too.
+  const inSight = new WeakSet();
+  const elementsOf = (w) => {
+    if (w.kind === 'texts') return w.list;
+    if (w.kind === 'match') return w.index >= 0 ? w.list.slice(0, w.index + 1) : w.list;
+    return [w.kind === 'named' ? w.found : w.el];
+  };
+  const keepInSight = (w) => {
+    for (const el of elementsOf(w)) {
+      if (!el || el.nodeType !== 1 || el.isConnected) continue;
+      let root = el;
+      for (let guard = 0; root.parentNode && guard < 4096; ++guard) root = root.parentNode;
+      if (inSight.has(root)) continue;
+      inSight.add(root);
+      roots.push(new WeakRef(root));
+      if (observing) observe(root);
+    }
   };
   const stopObserving = () => {
     if (!observing || watches.size) return;
@@ -546,6 +572,7 @@ const char* const kSource = R"JS(
     pass(false);
     if (early) flush();
     pass(true);
+    if (c.removed) for (const w of watches.values()) keepInSight(w);
     stopObserving();
   };
   // The player keeps calls waiting for reports (see wait): answering one sends the reports at
@@ -578,7 +605,7 @@ const char* const kSource = R"JS(
   const watchDocument = (doc) => {
     if (!doc || known.has(doc)) return;
     known.add(doc);
-    documents.push(new WeakRef(doc));
+    roots.push(new WeakRef(doc));
     try { doc.addEventListener('load', onLoad, true); } catch (e) {}
     if (observing) observe(doc);
     watchFramesIn(doc);
@@ -615,6 +642,9 @@ const char* const kSource = R"JS(
       return {v: out, q: whole ? {kind: 'texts', list, read, texts: out.slice(), dependency} : null};
     },
     self(o) { return [o]; },
+    // What the agent holds, for tests that make sure nothing piles up: [lists, questions kept,
+    // reports not yet acknowledged, waiting calls].
+    census() { return ok([lists.size, watches.size, unacknowledged.length, waiters.length]); },
     documents(doc) { const out = [doc]; collectFrameDocuments(doc, out); return out; },
     frameDocuments(doc) { const out = []; collectFrameDocuments(doc, out); return out; },
     frameItems(doc) { return frameItems(doc); },
@@ -794,6 +824,7 @@ const char* const kSource = R"JS(
       watches.set(c.w, q);
       out.w = ++seq;
       startObserving();
+      keepInSight(q);
     }
     return out;
   };
