@@ -1,9 +1,14 @@
-// Hostile pages: huge texts, trapped properties, elements that disappear, pages that leave.
+// Hostile pages: huge texts, trapped properties, elements that disappear, pages that leave, pages
+// that never rest.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "PageTestSupport.h"
 
 using namespace std::chrono_literals;
+using page::PageAutomation;
 using page::PageObject;
 using page::PageObjectList;
 using pagetest::fixtureUrl;
@@ -75,4 +80,99 @@ TEST(BadInput, ScriptsAndNavigationWithHostileText) {
     page->navigate(fixtureUrl("query.html"));
     EXPECT_TRUE(pagetest::waitFor(SharedBrowser::loop(), 5s,
                                   [&] { return page->innerTextOf("id=a1") == "play link"; }));
+}
+
+namespace {
+
+// The player's followLyrics: the 0-based current lyric line, -1 for none.
+int currentLine(PageAutomation& page) {
+    PageObject list;
+    page.findElement("className=fm-lrc-main ui-lrc ui-lrc-vertical lrc", list);
+    PageObjectList lines;
+    const int n = page.getElementsByTagName(list, "li", &lines);
+    for (int i = 0; i < n; ++i) {
+        if (page.attribute(lines[i], "className") == "ui-lrc-sentence ui-lrc-current") return i;
+    }
+    return -1;
+}
+
+// The title as the player's poll reads it.
+std::string title(PageAutomation& page) {
+    PageObject box;
+    PageObjectList links;
+    if (!page.findElement("className=fm-song-title", box) ||
+        page.getElementsByTagName(box, "a", &links) == 0) {
+        return "";
+    }
+    return page.innerText(links[0]);
+}
+
+}  // namespace
+
+TEST(BadInput, PagesThatDoNotRestAreReadRightAndNothingPilesUp) {
+    auto& loop = SharedBrowser::loop();
+    struct Way {
+        const char* name;
+        // Whether the answers must follow the page while it churns; 20,000 lines replaced every
+        // 50 ms keep the page's renderer busy all the time, and then the bound is that no poll
+        // outlasts its calls' time-outs.
+        bool followed;
+    };
+    for (const Way& way : {Way{"nodes", true}, Way{"container", true}, Way{"replace", false}}) {
+        SCOPED_TRACE(way.name);
+        auto page = openPage(fixtureUrl(std::string("churn.html?") + way.name));
+        // Lookups walk the element list cached at the first one (until a click): it is made while
+        // the lyric list is in the document, which then goes on leaving and coming back.
+        ASSERT_TRUE(pagetest::waitFor(loop, 10s, [&] {
+            page->clearCache();
+            PageObject list;
+            return page->findElement("className=fm-lrc-main ui-lrc ui-lrc-vertical lrc", list);
+        }));
+        // The player's two timers, through three seconds of a page that rewrites the class of
+        // 10,000 nodes every 10 ms, or takes its lyric list out and puts it back, or replaces
+        // 20,000 lines every 50 ms, and a little beyond.
+        std::set<int> lines;
+        std::set<std::string> titles;
+        auto longest = std::chrono::steady_clock::duration::zero();
+        auto timed = [&](auto work) {
+            return [&longest, work] {
+                const auto start = std::chrono::steady_clock::now();
+                work();
+                longest = std::max(longest, std::chrono::steady_clock::now() - start);
+            };
+        };
+        const auto lyricTimer =
+            loop.addTimer(10ms, timed([&] { lines.insert(currentLine(*page)); }));
+        const auto pollTimer = loop.addTimer(100ms, timed([&] { titles.insert(title(*page)); }));
+        loop.runFor(3500ms);
+        loop.killTimer(lyricTimer);
+        loop.killTimer(pollTimer);
+
+        // A poll makes at most three calls, each given up after the call time-out (2 s).
+        EXPECT_LT(longest, 10s);
+        // Once the page rests, the answers are what it shows.
+        nlohmann::json truth;
+        ASSERT_TRUE(pagetest::waitFor(loop, 30s, [&] {
+            truth = nlohmann::json::parse(page->evaluateScript("truth()"), nullptr, false);
+            return truth.is_object();
+        }));
+        if (way.followed) {
+            // The answers followed the line and the title as often as the page moved them (it
+            // meant to every 300 and 900 ms, as far as a loaded machine let it).
+            EXPECT_GE(lines.size(), std::min(3, truth.value("moves", 0)));
+            EXPECT_GE(titles.size(), std::min(2, truth.value("songs", 0)));
+        }
+        EXPECT_TRUE(pagetest::waitFor(
+            loop, 10s,
+            [&] { return currentLine(*page) == truth["line"] && title(*page) == truth["title"]; }))
+            << truth.dump() << " shows; read " << currentLine(*page) << ", " << title(*page);
+        // Nothing piled up in the page.
+        std::vector<page::cdp::Value> census;
+        ASSERT_TRUE(page->document().invokeValues("census", {}, census));
+        ASSERT_EQ(census.size(), 4u);
+        EXPECT_LT(census[0].number, 64) << "lists";
+        EXPECT_LT(census[1].number, 64) << "questions kept";
+        EXPECT_LT(census[2].number, 64) << "reports not acknowledged";
+        EXPECT_LE(census[3].number, 2) << "calls waiting for reports";
+    }
 }

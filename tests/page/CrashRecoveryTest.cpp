@@ -23,6 +23,10 @@ struct PollingPlayer {
     PageAutomation page{loop};
     std::chrono::steady_clock::duration longestPoll{};
     int polls = 0;
+    // Polls that started while the page host was down, and those of them that still asked the
+    // browser something.
+    int pollsWhileDown = 0;
+    int roundTripsWhileDown = 0;
     std::string lastTitle;
 
     void open() {
@@ -34,6 +38,8 @@ struct PollingPlayer {
     // One poll shaped like the player's: lookups and reads.
     void poll() {
         auto start = std::chrono::steady_clock::now();
+        const bool down = !host.ready();
+        const auto roundTrips = host.roundTrips();
         PageObject el;
         std::string title;
         if (page.findElement("className=fm-song-title", el)) {
@@ -43,6 +49,10 @@ struct PollingPlayer {
         page.innerTextOf("className=channel-name");
         lastTitle = title;
         ++polls;
+        if (down) {
+            ++pollsWhileDown;
+            roundTripsWhileDown += host.roundTrips() != roundTrips;
+        }
         longestPoll = std::max(longestPoll, std::chrono::steady_clock::now() - start);
     }
     // Polls every 10 ms until the condition holds, or the time is up.
@@ -79,6 +89,8 @@ TEST(CrashRecovery, KilledRendererFailsCallsAtOnceAndThePageComesBack) {
     EXPECT_EQ(p.host.recoveries(), 1);
     // Polls in between gave empty results rather than waiting for their time-outs.
     EXPECT_LT(p.longestPoll, 2s);
+    EXPECT_GT(p.pollsWhileDown, 0);
+    EXPECT_EQ(p.roundTripsWhileDown, 0) << "of " << p.pollsWhileDown << " polls while down";
     // The page is the last address again, with its element operations.
     EXPECT_TRUE(p.page.clickLink("title=下一首[→]"));
     EXPECT_EQ(p.page.innerTextOf("className=fm-song-title"), "第2首歌");
@@ -101,6 +113,7 @@ TEST(CrashRecovery, KilledBrowserIsReplacedAndTheLastAddressLoaded) {
             std::chrono::duration_cast<std::chrono::milliseconds>(p.loop.now() - start).count()));
     EXPECT_NE(p.host.browserPid(), oldPid);
     EXPECT_LT(p.longestPoll, 2s);
+    EXPECT_EQ(p.roundTripsWhileDown, 0) << "of " << p.pollsWhileDown << " polls while down";
     EXPECT_EQ(p.page.documentTitle(), "岚栖FM");
     EXPECT_TRUE(p.page.waitUntilComplete());
     EXPECT_FALSE(p.page.elementImageOf("className=fm-bg-default").empty());
