@@ -302,16 +302,6 @@ bool PageHost::busy() const {
                        [&](const auto& r) { return now - r.second.started < kRequestForgetAfter; });
 }
 
-void PageHost::catchUp() {
-    // Reading what already arrived costs a system call; once a millisecond is fresh enough for
-    // readers that poll every ten.
-    auto now = loop_.now();
-    if (connection_ && now - lastPump_ >= std::chrono::milliseconds(1)) {
-        lastPump_ = now;
-        connection_->pump();
-    }
-}
-
 void PageHost::awaitReports() {
     // Two calls wait, so that reports the agent sends in two goes arrive without a round trip
     // in between.
@@ -955,17 +945,19 @@ RemoteList::~RemoteList() {
 
 bool RemoteList::fresh() {
     // Every way a list can die (a navigation, a crash, a new browser) takes its context with it.
-    if (hostAlive_.expired() || !host_) return false;
-    host_->catchUp();
-    return host_->alive(*this);
+    // What the page reported is taken in by the event loop, which reads the browser's pipe
+    // whenever it has something: a reader polling from a timer sees all that came before it.
+    return !hostAlive_.expired() && host_ && host_->alive(*this);
 }
 
 const Value* RemoteList::keptValue(int index, const std::string& key) {
+    if (index < -1 || values_.empty() || !fresh()) return nullptr;
+    auto column = values_.find(key);
     const std::size_t slot = static_cast<std::size_t>(index + 1);
-    if (index < -1 || slot >= values_.size() || !fresh()) return nullptr;
-    const auto& s = values_[slot];
-    auto it = s.find(key);
-    return it == s.end() ? nullptr : &it->second.value;
+    if (column == values_.end() || slot >= column->second.size() || !column->second[slot].watch) {
+        return nullptr;
+    }
+    return &column->second[slot].value;
 }
 
 std::shared_ptr<RemoteList> RemoteList::keptList(int index, const std::string& key) {
@@ -977,8 +969,9 @@ std::shared_ptr<RemoteList> RemoteList::keptList(int index, const std::string& k
 void RemoteList::keep(int index, const std::string& key, Value value, std::uint64_t watch) {
     if (index < -1) return;
     const std::size_t slot = static_cast<std::size_t>(index + 1);
-    if (values_.size() <= slot) values_.resize(slot + 1);
-    values_[slot][key] = Kept{std::move(value), watch};
+    auto& column = values_[key];
+    if (column.size() <= slot) column.resize(std::max(slot + 1, length_ + 1));
+    column[slot] = Kept{std::move(value), watch};
 }
 
 void RemoteList::keepList(int index, const std::string& key, std::shared_ptr<RemoteList> list,
@@ -987,15 +980,18 @@ void RemoteList::keepList(int index, const std::string& key, std::shared_ptr<Rem
 }
 
 void RemoteList::drop(int index, const std::string& key, std::uint64_t watch) {
-    auto dropAt = [&](std::size_t slot) {
-        if (slot >= values_.size()) return;
-        auto it = values_[slot].find(key);
-        if (it != values_[slot].end() && it->second.watch == watch) values_[slot].erase(it);
-    };
-    if (index == -2) {
-        for (std::size_t slot = 0; slot < values_.size(); ++slot) dropAt(slot);
-    } else if (index >= -1) {
-        dropAt(static_cast<std::size_t>(index + 1));
+    auto column = values_.find(key);
+    if (column != values_.end()) {
+        auto dropAt = [&](std::size_t slot) {
+            if (slot < column->second.size() && column->second[slot].watch == watch) {
+                column->second[slot] = Kept{};
+            }
+        };
+        if (index == -2) {
+            for (std::size_t slot = 0; slot < column->second.size(); ++slot) dropAt(slot);
+        } else if (index >= -1) {
+            dropAt(static_cast<std::size_t>(index + 1));
+        }
     }
     auto it = lists_.find({index, key});
     if (it != lists_.end() && it->second.watch == watch) lists_.erase(it);

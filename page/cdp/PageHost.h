@@ -149,9 +149,6 @@ private:
     Reply callAgent(nlohmann::json control, nlohmann::json arguments);
     void readOutcome(const nlohmann::json& value, const std::string& context, std::uint64_t newId,
                      Outcome& out);
-    // Takes in what the page already reported, at most once a millisecond: the mirror is read
-    // many times in one poll.
-    void catchUp();
     void applyUpdates(const nlohmann::json& updates);
     // Keeps calls waiting in the page while questions are kept; the agent answers them with the
     // answers that changed.
@@ -227,7 +224,6 @@ private:
     // Questions the agent may keep although their call failed on the way back.
     std::vector<std::uint64_t> droppedWatches_;
     int waitsOut_ = 0;
-    platform::EventLoop::TimePoint lastPump_{};
     std::vector<std::uint64_t> pendingReleases_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

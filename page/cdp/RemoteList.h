@@ -69,6 +69,7 @@ private:
     bool tracksTopDocument_ = false;
     bool readsWhole_ = false;
 
+    // A kept value and the question that keeps it (0: none).
     struct Kept {
         Value value;
         std::uint64_t watch = 0;
@@ -77,7 +78,9 @@ private:
         std::shared_ptr<RemoteList> list;
         std::uint64_t watch = 0;
     };
-    std::vector<std::unordered_map<std::string, Kept>> values_;
+    // By key, a column of values: entry i at i + 1, the list itself at 0. The player reads one
+    // property of every entry in turn, and a column keeps those reads close together.
+    std::unordered_map<std::string, std::vector<Kept>> values_;
     std::map<std::pair<int, std::string>, KeptList> lists_;
 };
 
