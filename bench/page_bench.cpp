@@ -317,37 +317,28 @@ void BM_StationPolling(benchmark::State& state) {
         // One window: the player's two timers, doing nothing or the player's polls.
         std::vector<Answer> answers;
         std::uint64_t polls = 0;
-        double pageLayer = 0;
         auto run = [&](bool timers, bool poll) {
             std::vector<platform::EventLoop::TimerId> ids;
-            auto timed = [&](auto work) {
-                return [&pageLayer, poll, work] {
-                    if (!poll) return;
-                    const double t = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-                    work();
-                    pageLayer += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t;
-                };
-            };
             if (timers) {
-                ids.push_back(
-                    loop.addTimer(100ms, timed([&] {
-                                      PageObject el;
-                                      PageObjectList inner;
-                                      std::string title;
-                                      if (polled.page.findElement("className=fm-song-title", el) &&
-                                          polled.page.getElementsByTagName(el, "a", &inner)) {
-                                          title = polled.page.innerText(inner[0]);
-                                      }
-                                      benchmark::DoNotOptimize(pollPage(polled.page));
-                                      answers.push_back({wallMs(), "title", title});
-                                      ++polls;
-                                  })));
-                ids.push_back(loop.addTimer(
-                    10ms, timed([&] {
-                        const int line = followLyrics(polled.page);
-                        answers.push_back({wallMs(), "line", std::to_string(line - 1)});
-                        ++polls;
-                    })));
+                ids.push_back(loop.addTimer(100ms, [&, poll] {
+                    if (!poll) return;
+                    PageObject el;
+                    PageObjectList inner;
+                    std::string title;
+                    if (polled.page.findElement("className=fm-song-title", el) &&
+                        polled.page.getElementsByTagName(el, "a", &inner)) {
+                        title = polled.page.innerText(inner[0]);
+                    }
+                    benchmark::DoNotOptimize(pollPage(polled.page));
+                    answers.push_back({wallMs(), "title", title});
+                    ++polls;
+                }));
+                ids.push_back(loop.addTimer(10ms, [&, poll] {
+                    if (!poll) return;
+                    const int line = followLyrics(polled.page);
+                    answers.push_back({wallMs(), "line", std::to_string(line - 1)});
+                    ++polls;
+                }));
             }
             const Cpu a = sample();
             loop.runFor(window);
@@ -381,7 +372,6 @@ void BM_StationPolling(benchmark::State& state) {
         state.counters["browser_gap_unpolled_pct"] = pct(gap);
         state.counters["process_added_pct"] = pct(polling.self - woken.self);
         state.counters["process_wakeups_pct"] = pct(woken.self - idle.self);
-        state.counters["page_layer_pct"] = pct(pageLayer);
         const double host = (idle.polled + idle.beside + woken.polled + woken.beside) / 4;
         const double plainCpu = (idle.plain + woken.plain) / 2;
         state.counters["host_unpolled_pct"] = pct(host);
