@@ -523,7 +523,16 @@ const char* const kSource = R"JS(
   // player asks about were taken out into. Nothing is observed while the player keeps no
   // question, so a page nobody reads costs nothing here.
   const known = new WeakSet();
-  const roots = [];
+  let roots = [];
+  let pruneAt = 1024;
+  const addRoot = (root) => {
+    roots.push(new WeakRef(root));
+    // Trees the page let go of are gone from here too, now and then.
+    if (roots.length >= pruneAt) {
+      roots = roots.filter((r) => r.deref() !== undefined);
+      pruneAt = Math.max(1024, 2 * roots.length);
+    }
+  };
   let observing = false;
   const observe = (root) => { try { observer.observe(root, OBSERVE); } catch (e) {} };
   const startObserving = () => {
@@ -546,7 +555,7 @@ const char* const kSource = R"JS(
       for (let guard = 0; root.parentNode && guard < 4096; ++guard) root = root.parentNode;
       if (inSight.has(root)) continue;
       inSight.add(root);
-      roots.push(new WeakRef(root));
+      addRoot(root);
       if (observing) observe(root);
     }
   };
@@ -605,7 +614,7 @@ const char* const kSource = R"JS(
   const watchDocument = (doc) => {
     if (!doc || known.has(doc)) return;
     known.add(doc);
-    roots.push(new WeakRef(doc));
+    addRoot(doc);
     try { doc.addEventListener('load', onLoad, true); } catch (e) {}
     if (observing) observe(doc);
     watchFramesIn(doc);
