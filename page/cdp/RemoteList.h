@@ -40,7 +40,8 @@ public:
     bool readsWhole() const { return readsWhole_; }
     void setReadsWhole(bool whole) { readsWhole_ = whole; }
 
-    // A kept answer; index -1 is the array itself. Takes in what the page reported first.
+    // A kept answer; index -1 is the array itself. What the page reported is taken in by the
+    // event loop as it arrives.
     const Value* keptValue(int index, const std::string& key);
     std::shared_ptr<RemoteList> keptList(int index, const std::string& key);
 
