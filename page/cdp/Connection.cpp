@@ -142,10 +142,6 @@ void Connection::failSession(const std::string& sessionId, const std::string& wh
     registry_.failSession(sessionId, why);
 }
 
-void Connection::pump() {
-    transport_->pump();
-}
-
 void Connection::onBytes(std::string_view bytes) {
     if (closed_) return;
     incoming_.append(bytes);

@@ -47,8 +47,6 @@ public:
     void setEventHandler(EventHandler handler) { eventHandler_ = std::move(handler); }
     // Fails the session's pending calls now (its page crashed: no answer will come).
     void failSession(const std::string& sessionId, const std::string& why);
-    // Reads what has already arrived, without waiting.
-    void pump();
 
     bool closed() const { return closed_; }
     // Whether a synchronous call of any connection is waiting on this thread (the caller runs

@@ -46,12 +46,6 @@ bool PipeTransport::send(std::string_view bytes) {
     return !closed_;
 }
 
-void PipeTransport::pump() {
-    if (closed_ || reading_) return;
-    pollfd fd{readFd_, POLLIN, 0};
-    if (poll(&fd, 1, 0) > 0) readAvailable();
-}
-
 void PipeTransport::readAvailable() {
     // A receiver may start a nested run of the loop that reports this descriptor again; the
     // outer read finishes the job, so the inner one has nothing to do.

@@ -20,7 +20,6 @@ public:
 
     void setReceiver(Receiver receiver) override;
     bool send(std::string_view bytes) override;
-    void pump() override;
     bool closed() const override { return closed_; }
 
 private:

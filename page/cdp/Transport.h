@@ -22,9 +22,6 @@ public:
     virtual void setReceiver(Receiver receiver) = 0;
     // Queues the bytes for the other side; false once the transport is closed.
     virtual bool send(std::string_view bytes) = 0;
-    // Delivers whatever has already arrived without waiting (a poll with no time-out), so that a
-    // reader about to answer from a cache can see the latest events first.
-    virtual void pump() = 0;
     virtual bool closed() const = 0;
 };
 

@@ -18,7 +18,6 @@ class FuzzTransport : public page::cdp::Transport {
 public:
     void setReceiver(Receiver receiver) override { receiver_ = std::move(receiver); }
     bool send(std::string_view) override { return !closed_; }
-    void pump() override {}
     bool closed() const override { return closed_; }
     void deliver(std::string_view bytes) { receiver_.onBytes(bytes); }
     void close() {

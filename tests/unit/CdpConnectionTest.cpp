@@ -26,7 +26,6 @@ public:
         if (onSend) onSend(sent.back());
         return true;
     }
-    void pump() override {}
     bool closed() const override { return closed_; }
 
     void deliver(std::string_view bytes) { receiver_.onBytes(bytes); }
