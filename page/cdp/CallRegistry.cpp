@@ -1,5 +1,6 @@
 #include "page/cdp/CallRegistry.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace page::cdp {
@@ -22,6 +23,12 @@ bool CallRegistry::resolve(std::uint64_t id, Reply&& reply) {
 
 void CallRegistry::cancel(std::uint64_t id) {
     entries_.erase(id);
+}
+
+CallRegistry::TimePoint CallRegistry::nextDeadline() const {
+    TimePoint next = TimePoint::max();
+    for (const auto& [id, entry] : entries_) next = std::min(next, entry.deadline);
+    return next;
 }
 
 const std::string* CallRegistry::methodOf(std::uint64_t id) const {

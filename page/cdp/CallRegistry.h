@@ -28,6 +28,9 @@ public:
     // Fails the entries whose deadline has passed.
     void expire(TimePoint now);
 
+    // The earliest deadline of an entry; TimePoint::max() when there is none.
+    TimePoint nextDeadline() const;
+
     std::size_t size() const { return entries_.size(); }
     bool contains(std::uint64_t id) const { return entries_.count(id) != 0; }
     const std::string* methodOf(std::uint64_t id) const;

@@ -1,5 +1,6 @@
 #include "page/cdp/Connection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -57,19 +58,20 @@ bool Connection::callsWaiting() {
 
 Connection::~Connection() {
     alive_.reset();
+    if (expiryTimer_) loop_.killTimer(expiryTimer_);
     registry_.failAll("connection ended");
 }
 
 std::uint64_t Connection::transmit(std::string_view method, Json&& params,
-                                   const std::string& sessionId, std::chrono::milliseconds timeout,
+                                   const std::string& sessionId,
+                                   platform::EventLoop::TimePoint deadline,
                                    CallRegistry::Done done) {
-    registry_.expire(loop_.now());
     if (closed_) {
         if (done) done(Reply::failure(std::string(method) + ": the browser connection is closed"));
         return 0;
     }
-    std::uint64_t id =
-        registry_.add(std::string(method), sessionId, loop_.now() + timeout, std::move(done));
+    std::uint64_t id = registry_.add(std::string(method), sessionId, deadline, std::move(done));
+    armExpiry();
     Json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
     if (message["params"].is_null()) message["params"] = Json::object();
     if (!sessionId.empty()) message["sessionId"] = sessionId;
@@ -102,13 +104,13 @@ Reply Connection::call(std::string_view method, Json params, const std::string& 
             return Reply::failure(std::string(method) + ": the call it runs inside is out of time");
         }
     }
-    std::uint64_t id =
-        transmit(method, std::move(params), sessionId,
-                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start),
-                 [state](Reply&& r) {
-                     state->done = true;
-                     state->reply = std::move(r);
-                 });
+    // The wait below gives up by the deadline and says why; the registry keeps no deadline of its
+    // own for it, so that the answer to the caller never depends on which of the two came first.
+    std::uint64_t id = transmit(method, std::move(params), sessionId,
+                                platform::EventLoop::TimePoint::max(), [state](Reply&& r) {
+                                    state->done = true;
+                                    state->reply = std::move(r);
+                                });
     if (state->done) return std::move(state->reply);
     std::weak_ptr<bool> alive = alive_;
     waitingDeadlines.push_back(deadline);
@@ -135,7 +137,32 @@ Reply Connection::call(std::string_view method, Json params, const std::string& 
 
 void Connection::send(std::string_view method, Json params, const std::string& sessionId,
                       std::chrono::milliseconds timeout, CallRegistry::Done done) {
-    transmit(method, std::move(params), sessionId, timeout, std::move(done));
+    transmit(method, std::move(params), sessionId, loop_.now() + timeout, std::move(done));
+}
+
+void Connection::armExpiry() {
+    const auto next = registry_.nextDeadline();
+    // A timer that fires no later is there already; it arms the next one when it fires.
+    if (next == platform::EventLoop::TimePoint::max() || (expiryTimer_ && expiryDue_ <= next)) {
+        return;
+    }
+    if (expiryTimer_) loop_.killTimer(expiryTimer_);
+    expiryDue_ = next;
+    const auto delay = std::max(std::chrono::milliseconds(1),
+                                std::chrono::ceil<std::chrono::milliseconds>(next - loop_.now()));
+    std::weak_ptr<bool> alive = alive_;
+    expiryTimer_ = loop_.addTimer(delay, [this, alive] {
+        if (!alive.expired()) onExpiry();
+    });
+}
+
+void Connection::onExpiry() {
+    loop_.killTimer(expiryTimer_);
+    expiryTimer_ = 0;
+    std::weak_ptr<bool> alive = alive_;
+    registry_.expire(loop_.now());
+    // A failed caller may have ended the connection.
+    if (!alive.expired()) armExpiry();
 }
 
 void Connection::failSession(const std::string& sessionId, const std::string& why) {

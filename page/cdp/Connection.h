@@ -63,12 +63,18 @@ private:
     void onMessage(std::string_view text);
     void onClosed();
     std::uint64_t transmit(std::string_view method, nlohmann::json&& params,
-                           const std::string& sessionId, std::chrono::milliseconds timeout,
+                           const std::string& sessionId, platform::EventLoop::TimePoint deadline,
                            CallRegistry::Done done);
+    // Keeps a loop timer at the earliest deadline of the calls sent without waiting, so that
+    // each fails when its time is up, whether or not anything else happens meanwhile.
+    void armExpiry();
+    void onExpiry();
 
     platform::EventLoop& loop_;
     std::unique_ptr<Transport> transport_;
     CallRegistry registry_;
+    platform::EventLoop::TimerId expiryTimer_ = 0;
+    platform::EventLoop::TimePoint expiryDue_{};
     EventHandler eventHandler_;
     std::string incoming_;
     std::size_t scanned_ = 0;

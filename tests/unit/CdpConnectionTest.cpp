@@ -57,7 +57,7 @@ struct Fixture {
     EventLoop loop;
     FakeTransport* transport;
     std::unique_ptr<Connection> connection;
-    Fixture() {
+    explicit Fixture(EventLoop::TimeSource time = EventLoop::TimeSource::Real) : loop(time) {
         auto fake = std::make_unique<FakeTransport>();
         transport = fake.get();
         connection = std::make_unique<Connection>(loop, std::move(fake));
@@ -122,6 +122,37 @@ TEST(CdpConnection, EveryPendingCallFailsWhenThePipeCloses) {
     EXPECT_EQ(f.connection->pendingCount(), 3u);
     f.transport->close();
     EXPECT_EQ(failures.size(), 3u);
+    EXPECT_EQ(f.connection->pendingCount(), 0u);
+}
+
+TEST(CdpConnection, CallsSentWithoutWaitingFailWhenTheirTimeIsUpWithNothingElseHappening) {
+    Fixture f(EventLoop::TimeSource::Manual);
+    struct Case {
+        const char* method;
+        std::chrono::milliseconds timeout;
+        bool answered;
+        // What the call has heard 150 ms after it was sent ("" for nothing yet).
+        const char* heard;
+    };
+    const std::vector<Case> cases = {
+        {"Short", 50ms, false, "Short: timed out"},
+        {"Answered", 50ms, true, "ok"},
+        {"Later", 100ms, false, "Later: timed out"},
+        {"Long", 10s, false, ""},
+    };
+    std::vector<std::string> heard(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        f.connection->send(cases[i].method, json::object(), "S", cases[i].timeout,
+                           [&heard, i](Reply&& r) { heard[i] = r.ok ? "ok" : r.error; });
+        if (cases[i].answered) {
+            f.transport->deliver(frame({{"id", f.transport->lastMessage()["id"]}, {"result", {}}}));
+        }
+    }
+    f.loop.runFor(150ms);
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(heard[i], cases[i].heard) << i;
+    EXPECT_EQ(f.connection->pendingCount(), 1u);
+    f.loop.runFor(10s);
+    EXPECT_EQ(heard.back(), "Long: timed out");
     EXPECT_EQ(f.connection->pendingCount(), 0u);
 }
 
