@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,10 +8,12 @@
 #include <string_view>
 
 #include "drawing/Image.h"
+#include "framework/CaptionButtons.h"
 #include "framework/Control.h"
-#include "framework/ImageStore.h"
 #include "framework/InputRouter.h"
 #include "framework/PicButton.h"
+#include "framework/RenderScheduler.h"
+#include "framework/SkinCursor.h"
 #include "framework/WindowEffect.h"
 
 namespace framework {
@@ -33,14 +34,18 @@ namespace framework {
 //
 // Input comes through hostWindowProc (see InputRouter). The window must be detached or destroyed
 // before its framework context and event loop go. User-interface thread only.
+//
+// Parts of it are classes of their own: the window timer (RenderScheduler), the caption buttons
+// (CaptionButtons), the cursors (SkinCursor) and the frame ring (drawing::WindowFrame). The
+// window's own messages are handled in SkinWindowMessages.cpp.
 class SkinWindow : public Control {
 public:
     // Caption button flags of attach.
-    static constexpr int kCaptionClose = 1;
-    static constexpr int kCaptionMinimize = 2;
-    static constexpr int kCaptionMaximize = 4;
+    static constexpr int kCaptionClose = CaptionButtons::kClose;
+    static constexpr int kCaptionMinimize = CaptionButtons::kMinimize;
+    static constexpr int kCaptionMaximize = CaptionButtons::kMaximize;
     // The interval the window timer renders at, whatever shorter one is asked for.
-    static constexpr int kFramePaceMs = 16;
+    static constexpr int kFramePaceMs = RenderScheduler::kFramePaceMs;
 
     struct AttachOptions {
         // Omitted bounds keep the window's (or, when another window was attached, the record's).
@@ -97,10 +102,10 @@ public:
     void startWindowTimer(int intervalMs = 1);
     void stopWindowTimer();
     void restartWindowTimer(int intervalMs);
-    bool windowTimerOn() const { return timerOn_; }
+    bool windowTimerOn() const { return scheduler_.isOn(); }
     // Whether the loop timer behind the window timer is armed right now (only while there is
     // work).
-    bool renderTimerArmed() const { return renderTimer_ != 0; }
+    bool renderTimerArmed() const { return scheduler_.armed(); }
     // Renders and presents unless a show or hide effect stands in the way.
     void renderIfIdle();
     // Shows the composed picture as the window: only what the last compose changed, or all of
@@ -156,11 +161,11 @@ public:
     // cursor the window had before the first call.
     void setCursor(std::optional<int> standard, std::optional<platform::CursorId> handle = {},
                    std::span<const std::uint8_t> bytes = {}, const std::string& file = {});
-    platform::CursorId cursor() const { return currentCursor_; }
+    platform::CursorId cursor() const { return cursor_.current(); }
     // The window's own cursor: the one it shows wherever no sizing border shows another. 0 is
     // the platform's normal cursor.
-    platform::CursorId ownCursor() const { return classCursor_; }
-    void setOwnCursor(platform::CursorId cursor);
+    platform::CursorId ownCursor() const { return cursor_.own(); }
+    void setOwnCursor(platform::CursorId cursor) { cursor_.setOwn(cursor); }
     // Glass behind the client area does not exist on this platform: requests answer 0.
     void setBlurBehind(bool on, bool applyNow = true);
     int refreshBlurBehind(bool on);
@@ -179,18 +184,20 @@ public:
     // ---- Caption buttons -----------------------------------------------------------------------
 
     // "Button1" close, "Button2" minimise, "Button3" maximise.
-    PicButton& closeButton() { return *captionButtons_[0]; }
-    PicButton& minimizeButton() { return *captionButtons_[1]; }
-    PicButton& maximizeButton() { return *captionButtons_[2]; }
+    PicButton& closeButton() { return captions_.close(); }
+    PicButton& minimizeButton() { return captions_.minimize(); }
+    PicButton& maximizeButton() { return captions_.maximize(); }
     // Maximise normal, hover, down, restore normal, hover, down (0..5); null when not loaded.
-    const drawing::Image* captionImage(int index) const;
+    const drawing::Image* captionImage(int index) const { return captions_.image(index); }
     // 0: caption buttons at the bottom of the window's children; -1: on top.
-    void setCaptionButtonsLayer(int layer);
+    void setCaptionButtonsLayer(int layer) { captions_.setLayer(layer); }
     void setCaptionButtonOffset(std::optional<int> dx, std::optional<int> dy);
-    std::pair<int, int> captionButtonOffset() const { return {captionDx_, captionDy_}; }
-    void layoutCaptionButtons();
+    std::pair<int, int> captionButtonOffset() const { return captions_.offset(); }
+    void layoutCaptionButtons() { captions_.layout(frameInset()); }
     // x or y of a caption button by its layout name; -1 for an unknown name or axis.
-    int captionButtonPosition(std::string_view name, std::string_view axis) const;
+    int captionButtonPosition(std::string_view name, std::string_view axis) const {
+        return captions_.position(name, axis, frameInset());
+    }
     void handleCaptionClick(platform::WindowId hwnd, ControlId id, std::uint32_t msg,
                             std::uintptr_t wParam, std::intptr_t lParam);
 
@@ -235,12 +242,8 @@ private:
 
     bool effectInTheWay() const;
     bool effectRunning() const;
-    // Whether the render timer has anything to do.
+    // Whether the window timer has anything to do, on or not.
     bool needsWork() const;
-    void installPrepareHook();
-    void armRenderTimer();
-    void disarmRenderTimer();
-    void onRenderTick();
     // The window's callback; 1 when it has none.
     int callUser(platform::WindowId hwnd, std::uint32_t msg, std::uintptr_t wParam,
                  std::intptr_t lParam);
@@ -248,27 +251,18 @@ private:
     platform::Rect systemRect() const;
     void applyFrameMetrics();
     int frameInset() const;
-    void makeCaptionButtons(int flags);
-    void updateMaximizeButton();
     void maximize();
     void unmaximize();
-    void showCursor(platform::CursorId cursor);
-    void showSizingCursor(int kind);
-    void restoreCursor();
+    void showSizingCursor(int kind) { cursor_.showSizing(kind); }
+    void restoreCursor() { cursor_.restore(); }
     int requestBlur(bool on) const;
     bool composited() const;
-    void paintShadow(cairo_t* cr, int width, int height, const Padding& pad);
 
     platform::WindowId hwnd_ = 0;
     InputRouter router_{*this};
 
-    bool timerOn_ = false;
-    int timerIntervalMs_ = kFramePaceMs;
-    platform::EventLoop::TimerId renderTimer_ = 0;
-    platform::EventLoop* timerLoop_ = nullptr;
-    platform::EventLoop* hookLoop_ = nullptr;
-    // The prepare hook and the render timer hold this weakly: they outlive nothing.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    RenderScheduler scheduler_{[this] { return needsWork(); },
+                               [this] { windowTimerEntryPointer()(); }};
 
     int shadowSize_ = 6;
     bool alwaysTrackSizing_ = false;
@@ -287,13 +281,7 @@ private:
     std::uint32_t backgroundColor_ = 0xFF000000;
     int gradientMode_ = -1;
 
-    // Close, minimise, maximise. Made once and kept: a caption click may detach the window
-    // while the button's own handler is still running, so the objects must not die then.
-    std::array<std::unique_ptr<PicButton>, 3> captionButtons_;
-    ImageStore captionStore_;
-    std::array<const drawing::Image*, 6> captionImages_{};
-    int captionDx_ = 0;
-    int captionDy_ = 0;
+    CaptionButtons captions_{*this};
 
     std::unique_ptr<WindowEffect> showEffect_;
     std::unique_ptr<WindowEffect> hideEffect_;
@@ -302,13 +290,7 @@ private:
     platform::Rect restoreBounds_;
     bool minimisedSeen_ = false;
 
-    // The cursor the window had before setCursor was first called, and the one setCursor chose.
-    bool originalCursorKnown_ = false;
-    platform::CursorId originalCursor_ = 0;
-    platform::CursorId classCursor_ = 0;
-    platform::CursorId madeCursor_ = 0;
-    platform::WindowSystem* cursorMaker_ = nullptr;
-    platform::CursorId currentCursor_ = 0;
+    SkinCursor cursor_{*this};
 
     // Set whenever the screen may differ from the composed picture outside the last compose's
     // area: the next present sends all of it.
