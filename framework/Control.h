@@ -35,6 +35,11 @@ class InputRouter;
 //
 // The object is owned by whoever made it; destroying it unregisters it. Everything runs on the
 // user-interface thread, timers included (they are event-loop timers).
+//
+// The implementation is spread by job: Control.cpp (entries, bindings, timers, registration,
+// invalidation, input and tips), ControlTree.cpp (the tree, geometry, positions and flags of the
+// record), ControlTransitions.cpp (cross-fades and their snapshots), ControlBuffers.cpp (the
+// content buffer and the composed bitmap).
 class Control {
 public:
     using TimerId = platform::EventLoop::TimerId;
