@@ -354,9 +354,8 @@ void Control::hideTip(ControlId id) {
 
 void Control::setRedrawEnabled(bool enabled, bool invalidateNow, std::optional<drawing::RectF> rect,
                                ControlId id) {
-    ControlRecord* rec = record(id);
-    if (!rec || rec->redrawEnabled == enabled) return;
-    rec->redrawEnabled = enabled;
+    ControlRecord* rec = change(id, &ControlRecord::redrawEnabled, enabled);
+    if (!rec) return;
     if (!enabled) {
         rec->contentDirty = false;
         return;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "drawing/Bitmap.h"
@@ -359,6 +360,26 @@ protected:
     ControlId resolve(ControlId id) const { return id == kSelf ? id_ : id; }
 
 private:
+    // A field of the id's record, or `fallback` for an unknown id: what every getter answers.
+    template <typename T>
+    T field(ControlId id, T ControlRecord::*member, std::type_identity_t<T> fallback) const {
+        const ControlRecord* rec = record(id);
+        return rec ? rec->*member : fallback;
+    }
+    // Stores `value` in a field of the id's record. The record when that changed the field, so
+    // the caller can mark what the change needs; null when the value was already there or the
+    // id is unknown.
+    template <typename T>
+    ControlRecord* change(ControlId id, T ControlRecord::*member,
+                          const std::type_identity_t<T>& value) {
+        ControlRecord* rec = record(id);
+        if (!rec || rec->*member == value) return nullptr;
+        rec->*member = value;
+        return rec;
+    }
+    // Adds the control's position to x and y: on the screen, or inside its top-level window.
+    void addPosition(int& x, int& y, ControlId id, bool onScreen) const;
+
     friend class FrameworkContext;
 
     // The rectangle of a transition: the given one, or the whole buffer.

@@ -5,18 +5,10 @@ namespace framework {
 // ---- Buffers ------------------------------------------------------------------------------------
 
 void Control::createContentBuffer(ControlId id) {
-    ControlRecord* rec = record(id);
-    if (!rec) return;
-    rec->content = {};
-    if (rec->composedIsContent) {
-        // The picture the parent blends was this buffer: it is transparent now.
-        rec->composedIsContent = false;
-        rec->composed.clear();
-        rec->coverage.emplace();
-    }
+    releaseContentBuffer(id);
     // Made at once, so that a new control looks as it always did; the render pass lets go of
     // what the control turns out not to need.
-    rec->ensureContent();
+    if (ControlRecord* rec = record(id)) rec->ensureContent();
 }
 
 void Control::recreateBuffers(ControlId id) {
@@ -34,6 +26,7 @@ void Control::releaseContentBuffer(ControlId id) {
     if (!rec) return;
     rec->content = {};
     if (rec->composedIsContent) {
+        // The picture the parent blends was this buffer: it is transparent now.
         rec->composedIsContent = false;
         rec->composed.clear();
         rec->coverage.emplace();
@@ -94,12 +87,8 @@ void Control::recreateComposedBitmap(ControlId id) {
 }
 
 void Control::createComposedBitmap(ControlId id) {
-    ControlRecord* rec = record(id);
-    if (!rec) return;
-    rec->composed = {};
-    rec->composedIsContent = false;
-    rec->coverage.emplace();  // a new bitmap is transparent
-    rec->ensureComposed();
+    releaseComposedBitmap(id);  // a new bitmap is transparent
+    if (ControlRecord* rec = record(id)) rec->ensureComposed();
 }
 
 }  // namespace framework

@@ -44,7 +44,7 @@ std::int64_t Control::windowHandle(ControlId id) const {
 
 // ---- Positions ----------------------------------------------------------------------------------
 
-void Control::screenPosition(int& x, int& y, ControlId id) const {
+void Control::addPosition(int& x, int& y, ControlId id, bool onScreen) const {
     const ControlRecord* rec = record(id);
     if (!rec) return;
     FrameworkContext* ctx = context();
@@ -54,32 +54,24 @@ void Control::screenPosition(int& x, int& y, ControlId id) const {
     std::size_t steps = ctx->registry().size();
     for (const ControlRecord* p = ctx->registry().find(rec->parentId); p && steps--;
          p = ctx->registry().find(p->parentId)) {
-        sx += static_cast<double>(p->x) + p->padding.left;
-        sy += static_cast<double>(p->y) + p->padding.top;
-    }
-    x = clampToInt(sx);
-    y = clampToInt(sy);
-}
-
-void Control::windowPosition(int& x, int& y, ControlId id) const {
-    const ControlRecord* rec = record(id);
-    if (!rec) return;
-    FrameworkContext* ctx = context();
-    double sx = x + static_cast<double>(rec->x);
-    double sy = y + static_cast<double>(rec->y);
-    std::size_t steps = ctx->registry().size();
-    for (const ControlRecord* p = ctx->registry().find(rec->parentId); p && steps--;
-         p = ctx->registry().find(p->parentId)) {
         sx += p->padding.left;
         sy += p->padding.top;
         // The top-level window's own position is on the screen, not inside the window.
-        if (p->parentId != 0) {
+        if (onScreen || p->parentId != 0) {
             sx += p->x;
             sy += p->y;
         }
     }
     x = clampToInt(sx);
     y = clampToInt(sy);
+}
+
+void Control::screenPosition(int& x, int& y, ControlId id) const {
+    addPosition(x, y, id, true);
+}
+
+void Control::windowPosition(int& x, int& y, ControlId id) const {
+    addPosition(x, y, id, false);
 }
 
 void Control::cursorPosition(int& x, int& y, ControlId id) const {
@@ -108,8 +100,7 @@ void Control::setPadding(std::optional<int> left, std::optional<int> top, std::o
 }
 
 Padding Control::padding(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->padding : Padding{};
+    return field(id, &ControlRecord::padding, Padding{});
 }
 
 void Control::setZIndex(int index, ControlId id) {
@@ -139,43 +130,35 @@ int Control::zIndex(ControlId id) const {
 }
 
 void Control::setAlpha(int alpha, ControlId id) {
-    ControlRecord* rec = record(id);
-    alpha = std::clamp(alpha, 0, 255);
-    if (!rec || rec->alpha == alpha) return;
-    rec->alpha = alpha;
-    rec->markChildrenChanged();
+    if (ControlRecord* rec = change(id, &ControlRecord::alpha, std::clamp(alpha, 0, 255))) {
+        rec->markChildrenChanged();
+    }
 }
 
 int Control::alpha(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->alpha : -1;
+    return field(id, &ControlRecord::alpha, -1);
 }
 
 void Control::setDisabledAlpha(int alpha, ControlId id) {
-    ControlRecord* rec = record(id);
-    alpha = std::clamp(alpha, -1, 255);
-    if (!rec || rec->disabledAlpha == alpha) return;
-    rec->disabledAlpha = alpha;
-    rec->markChildrenChanged();
+    if (ControlRecord* rec = change(id, &ControlRecord::disabledAlpha, std::clamp(alpha, -1, 255))) {
+        rec->markChildrenChanged();
+    }
 }
 
 int Control::disabledAlpha(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->disabledAlpha : -1;
+    return field(id, &ControlRecord::disabledAlpha, -1);
 }
 
 void Control::setKind(const std::string& kind, ControlId id) {
-    if (ControlRecord* rec = record(id)) rec->kind = kind;
+    change(id, &ControlRecord::kind, kind);
 }
 
 std::string Control::kind(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->kind : std::string();
+    return field(id, &ControlRecord::kind, std::string());
 }
 
 ControlId Control::parent(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->parentId : -1;
+    return field(id, &ControlRecord::parentId, -1);
 }
 
 int Control::children(std::vector<ControlId>& out, ControlId id) const {
@@ -193,26 +176,23 @@ void Control::setEventCallback(EventCallback callback, ControlId id) {
 }
 
 EventCallback Control::eventCallback(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->userCallback : EventCallback{};
+    return field(id, &ControlRecord::userCallback, EventCallback{});
 }
 
 void Control::setBubbleEvents(bool bubble, ControlId id) {
-    if (ControlRecord* rec = record(id)) rec->bubble = bubble;
+    change(id, &ControlRecord::bubble, bubble);
 }
 
 bool Control::bubbleEvents(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec && rec->bubble;
+    return field(id, &ControlRecord::bubble, false);
 }
 
 void Control::setTipText(const std::string& text, ControlId id) {
-    if (ControlRecord* rec = record(id)) rec->tipText = text;
+    change(id, &ControlRecord::tipText, text);
 }
 
 std::string Control::tipText(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->tipText : std::string();
+    return field(id, &ControlRecord::tipText, std::string());
 }
 
 int Control::addChild(ControlId child, ControlId parent) {
@@ -282,23 +262,19 @@ int Control::removeChild(ControlId child, ControlId parent) {
 // ---- Geometry -----------------------------------------------------------------------------------
 
 int Control::x(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->x : -1;
+    return field(id, &ControlRecord::x, -1);
 }
 
 int Control::y(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->y : -1;
+    return field(id, &ControlRecord::y, -1);
 }
 
 int Control::width(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->width : -1;
+    return field(id, &ControlRecord::width, -1);
 }
 
 int Control::height(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec ? rec->height : -1;
+    return field(id, &ControlRecord::height, -1);
 }
 
 void Control::setX(int x, ControlId id) {
@@ -342,67 +318,52 @@ void Control::setBounds(std::optional<int> x, std::optional<int> y, std::optiona
 // ---- Flags --------------------------------------------------------------------------------------
 
 void Control::setVisible(bool visible, ControlId id) {
-    ControlRecord* rec = record(id);
-    if (!rec || rec->visible == visible) return;
-    rec->visible = visible;
-    rec->markChildrenChanged();
+    if (ControlRecord* rec = change(id, &ControlRecord::visible, visible)) rec->markChildrenChanged();
 }
 
 bool Control::isVisible(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec && rec->visible;
+    return field(id, &ControlRecord::visible, false);
 }
 
 void Control::setShown(bool shown, ControlId id) {
-    ControlRecord* rec = record(id);
-    if (!rec || rec->shown == shown) return;
-    rec->shown = shown;
-    rec->markChildrenChanged();
+    if (ControlRecord* rec = change(id, &ControlRecord::shown, shown)) rec->markChildrenChanged();
 }
 
 bool Control::isShown(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec && rec->shown;
+    return field(id, &ControlRecord::shown, false);
 }
 
 void Control::setDisabled(bool disabled, ControlId id) {
-    const ControlId target = resolve(id);
-    ControlRecord* rec = record(target);
     // The platform's windows have no disabled state of their own: a disabled skinned window is
     // known by this flag alone.
-    if (!rec || rec->disabled == disabled) return;
-    rec->disabled = disabled;
+    ControlRecord* rec = change(id, &ControlRecord::disabled, disabled);
+    if (!rec) return;
     rec->markChildrenChanged();
-    sendEvent(target, 0, FXM_ENABLE, disabled ? 1 : 0, 0);
+    sendEvent(rec->id, 0, FXM_ENABLE, disabled ? 1 : 0, 0);
 }
 
 bool Control::isDisabled(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec && rec->disabled;
+    return field(id, &ControlRecord::disabled, false);
 }
 
 bool Control::hasCapture(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec && rec->captured;
+    return field(id, &ControlRecord::captured, false);
 }
 
 bool Control::isPressed(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec && rec->pressed;
+    return field(id, &ControlRecord::pressed, false);
 }
 
 bool Control::isHovered(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec && rec->hovered;
+    return field(id, &ControlRecord::hovered, false);
 }
 
 void Control::setKeepsFocus(bool keeps, ControlId id) {
-    if (ControlRecord* rec = record(id)) rec->keepsFocus = keeps;
+    change(id, &ControlRecord::keepsFocus, keeps);
 }
 
 bool Control::keepsFocus(ControlId id) const {
-    const ControlRecord* rec = record(id);
-    return rec && rec->keepsFocus;
+    return field(id, &ControlRecord::keepsFocus, false);
 }
 
 
