@@ -116,6 +116,7 @@ std::uint64_t PageHost::roundTrips() const {
 
 Reply PageHost::call(const std::string& method, Json params, std::chrono::milliseconds timeout) {
     if (!connection_) return Reply::failure(method + ": no browser");
+    ++pageCalls_;
     std::uint64_t incarnation = incarnation_;
     Reply r = connection_->call(method, std::move(params), sessionId_, timeout);
     if (!r.ok && incarnation == incarnation_ && state_ == State::Ready &&
@@ -134,6 +135,7 @@ void PageHost::markUnresponsive() {
     // time-out, calls fail at once until a probe is answered.
     if (unresponsive_) return;
     unresponsive_ = true;
+    noteChange();
     sendProbe();
 }
 
@@ -146,6 +148,7 @@ void PageHost::sendProbe() {
                           if (alive.expired() || incarnation != incarnation_) return;
                           if (r.ok) {
                               unresponsive_ = false;
+                              noteChange();
                           } else {
                               // Called from inside the registry: the next probe goes out later.
                               loop_.post([this, alive] {
@@ -179,6 +182,20 @@ void PageHost::stop() {
     loadingFrames_.clear();
     pendingRequests_.clear();
     ++incarnation_;
+    noteChange();
+}
+
+void PageHost::noteChange() {
+    ++changes_;
+    if (!changeListener_ || changeNoticePosted_) return;
+    // Posted, not called: a change is often noticed deep inside someone's call to the page.
+    changeNoticePosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    loop_.post([this, alive] {
+        if (alive.expired()) return;
+        changeNoticePosted_ = false;
+        if (changeListener_) changeListener_();
+    });
 }
 
 void PageHost::clearContexts() {
@@ -280,6 +297,7 @@ bool PageHost::attachPageChecked() {
     }
     state_ = State::Ready;
     ++incarnation_;
+    noteChange();
     return true;
 }
 
@@ -290,6 +308,7 @@ bool PageHost::navigateChecked(const std::string& address) {
     if (r.ok && r.result.contains("frameId")) {
         // The page counts as loading from now on, before the browser's own notice arrives.
         loadingFrames_.insert(targetId_);
+        noteChange();
     }
     return r.ok;
 }
@@ -355,10 +374,12 @@ void PageHost::applyUpdates(const Json& updates) {
         if (!list || kind == "x") {
             if (list) list->drop(w.perEntry ? -2 : w.index, w.key, it->first);
             watches_.erase(it);
+            noteChange();
             continue;
         }
         if (seq <= w.seq) continue;
         w.seq = seq;
+        noteChange();
         if (kind == "v") {
             list->keep(w.index, w.key, fromJson(u[3]), it->first);
         } else if (kind == "d" && u[3].is_array()) {
@@ -399,6 +420,7 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         std::string unique = ctx.value("uniqueId", "#" + std::to_string(id));
         liveContexts_.insert(unique);
         uniqueOf_[id] = unique;
+        noteChange();
         const Json& aux = ctx.value("auxData", Json::object());
         if (aux.value("frameId", std::string()) == targetId_) {
             if (ctx.value("name", std::string()) == kAgentWorld) {
@@ -418,8 +440,10 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         // The questions kept there went with it.
         if (unique == root_.context) watches_.clear();
         if (unique == pageContext_) pageContext_.clear();
+        noteChange();
     } else if (method == "Runtime.executionContextsCleared") {
         clearContexts();
+        noteChange();
     } else if (method == "Page.frameNavigated") {
         // A new top-level document: what the old one still waited for no longer counts (the
         // browser does not always report the end of a request it dropped).
@@ -429,12 +453,15 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
             std::erase_if(pendingRequests_,
                           [&](const auto& r) { return r.second.loaderId != loader; });
         }
+        noteChange();
     } else if (method == "Page.frameStartedLoading") {
         loadingFrames_.insert(params.value("frameId", std::string()));
+        noteChange();
     } else if (method == "Page.frameStoppedLoading" || method == "Page.frameDetached") {
         const std::string frame = params.value("frameId", std::string());
         loadingFrames_.erase(frame);
         if (frame == targetId_) reloading_ = false;
+        noteChange();
     } else if (method == "Page.javascriptDialogOpening") {
         // No page may block the player: every dialog is dismissed at once. Leaving the page is
         // allowed, so that a page cannot keep the player from navigating.
@@ -444,11 +471,15 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         static const std::set<std::string> kLoadingTypes = {"Document", "Stylesheet", "Image",
                                                             "Script", "Font"};
         if (kLoadingTypes.count(params.value("type", std::string()))) {
+            const bool wasBusy = busy();
             pendingRequests_[params.value("requestId", std::string())] =
                 Request{params.value("loaderId", std::string()), loop_.now()};
+            if (!wasBusy) noteChange();
         }
     } else if (method == "Network.loadingFinished" || method == "Network.loadingFailed") {
+        const bool wasBusy = busy();
         pendingRequests_.erase(params.value("requestId", std::string()));
+        if (wasBusy && !busy()) noteChange();
     } else if (method == "Inspector.targetCrashed") {
         onPageGone("the page crashed", false);
     } else if (method == "Inspector.detached") {
@@ -466,6 +497,7 @@ void PageHost::onPageGone(const std::string& why, bool browserGone) {
     pendingRequests_.clear();
     browserGone_ = browserGone_ || browserGone;
     error_ = why;
+    noteChange();
     // A dead page never answers: its callers are told at once instead of at their time-outs.
     if (connection_) connection_->failSession(sessionId_, why);
     state_ = State::Recovering;
@@ -527,6 +559,7 @@ void PageHost::recover() {
         }
     }
     recovering_ = false;
+    noteChange();
     if (ok && state_ == State::Ready) {
         ++recoveries_;
         failedRecoveries_ = 0;

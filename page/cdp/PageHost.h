@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -87,6 +88,18 @@ public:
     // Bumped when the page's objects are all gone (a crash, a new browser).
     std::uint64_t incarnation() const { return incarnation_; }
 
+    // Moves whenever a read of the page may give something new: the page's agent reported
+    // answers that changed, the page navigated, started or stopped loading, gained or lost an
+    // execution context, crashed, hung or answered again, or a new browser started. While it
+    // stands still, every read answered from the mirror gives the same answer again.
+    std::uint64_t changes() const { return changes_; }
+    // Calls sent to the page so far. A poll during which it stood still asked the page nothing:
+    // its reads were answered from the mirror, or failed at once while the page was down.
+    std::uint64_t pageCalls() const { return pageCalls_; }
+    // Called from the event loop, once after changes() moved, however often it moved meanwhile;
+    // so a poller may sleep while nothing moves.
+    void setChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+
     // The one-entry list holding the current top-level document in the player's world; it
     // follows navigations and restarts.
     std::shared_ptr<RemoteList> document();
@@ -156,6 +169,7 @@ private:
     void keepAnswer(std::uint64_t watch, std::uint64_t seq,
                     const std::shared_ptr<RemoteList>& owner, const Outcome& out);
     void clearContexts();
+    void noteChange();
     static void addContext(nlohmann::json& params, const std::string& context);
     void release(const RemoteList& list);
     Reply call(const std::string& method, nlohmann::json params, std::chrono::milliseconds timeout);
@@ -185,6 +199,10 @@ private:
     std::map<std::string, Request> pendingRequests_;
 
     std::uint64_t incarnation_ = 1;
+    std::uint64_t changes_ = 0;
+    std::uint64_t pageCalls_ = 0;
+    std::function<void()> changeListener_;
+    bool changeNoticePosted_ = false;
     std::uint64_t roundTripsBefore_ = 0;
     int crashes_ = 0;
     int recoveries_ = 0;
