@@ -33,11 +33,26 @@ public:
     void setTickHandler(TickHandler handler) { tickHandler_ = std::move(handler); }
     const TickHandler& tickHandler() const { return tickHandler_; }
 
+    // A running timer whose ticks would find nothing to do takes no wake-ups until wake(). It
+    // keeps its phase: the first tick after wake() comes when the timer would have ticked next
+    // had it run on, so that nothing waits longer for a tick than without the sleep. Setting the
+    // same interval leaves it asleep; another interval, or 0, ends the sleep.
+    void sleep();
+    void wake();
+    bool asleep() const { return asleep_; }
+
 private:
+    void start(platform::EventLoop::Duration firstTickIn);
+
     platform::EventLoop& loop_;
     platform::EventLoop::TimerId timerId_ = 0;
     std::int32_t interval_ = 0;
     TickHandler tickHandler_;
+    // The handler the running timer calls, and when it started: its ticks fall on whole
+    // intervals from then.
+    TickHandler running_;
+    platform::EventLoop::TimePoint started_{};
+    bool asleep_ = false;
 };
 
 }  // namespace controls
