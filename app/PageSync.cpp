@@ -14,6 +14,19 @@ using contract::firstInside;
 using contract::firstLinkText;
 using contract::lyricLines;
 
+// Moves whenever a read of the page may give something new or a read went to the page; 0 when
+// there is no page host to tell.
+std::uint64_t readStamp(const PlayerGlobals& g) {
+    const page::cdp::PageHost* host = g.page->host();
+    return host ? host->changes() + host->pageCalls() : 0;
+}
+
+// A run that found the page as the run before it left it needs no successor until the page
+// moves.
+void sleepIfNothingMoved(const PlayerGlobals& g, controls::Timer& timer, std::uint64_t before) {
+    if (g.page->host() && readStamp(g) == before) timer.sleep();
+}
+
 void takeCover(PlayerGlobals& g, const std::string& address) {
     // Remembered before taking it: a picture that cannot be taken is not tried again until the
     // page shows another cover.
@@ -31,6 +44,7 @@ void takeCover(PlayerGlobals& g, const std::string& address) {
 void pollPage(PlayerGlobals& g) {
     page::PageAutomation& page = *g.page;
     const int crashesBefore = pageCrashes(g);
+    const std::uint64_t stamp = readStamp(g);
 
     page::PageObject channel;
     if (page.findElement(contract::kChannelName, channel)) {
@@ -62,6 +76,8 @@ void pollPage(PlayerGlobals& g) {
     }
 
     followRecovery(g, crashesBefore);
+    // While the page loads, a cover waits for time to pass, which no notice tells.
+    if (!page.busy()) sleepIfNothingMoved(g, *g.pollTimer, stamp);
 }
 
 void loadLyrics(PlayerGlobals& g) {
@@ -77,6 +93,7 @@ void loadLyrics(PlayerGlobals& g) {
 }
 
 void followLyrics(PlayerGlobals& g) {
+    const std::uint64_t stamp = readStamp(g);
     const page::PageObjectList lines = lyricLines(*g.page);
     int current = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -87,6 +104,17 @@ void followLyrics(PlayerGlobals& g) {
     }
     // 0 (no line marked) is ignored by the view, so the last marked line stays.
     g.lyricsView->setCurrentLine(current);
+    sleepIfNothingMoved(g, *g.lyricTimer, stamp);
+}
+
+void wakeOnPageChanges(PlayerGlobals& g) {
+    page::cdp::PageHost* host = g.page->host();
+    if (!host) return;
+    host->setChangeListener([&g] {
+        // The notice may come while the globals are being unmade.
+        if (g.pollTimer) g.pollTimer->wake();
+        if (g.lyricTimer) g.lyricTimer->wake();
+    });
 }
 
 }  // namespace app

@@ -92,6 +92,7 @@ void StartUp::waitForPage() {
     g_.pollTimer->setInterval(0);
     takeBackground();
     g_.playerWindow->setVisible(true);
+    wakeOnPageChanges(g_);
     g_.pollTimer->setTickHandler([this] { pollPage(g_); });
     g_.pollTimer->setInterval(kPollMs);
 }
