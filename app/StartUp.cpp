@@ -50,9 +50,16 @@ void StartUp::onPlayerWindowCreated() {
 
 bool StartUp::startBrowser() {
     if (browserStarted_) return true;
-    lastBrowserTry_ = loop_.now();
+    // Starting waits for the browser with the loop running, and the poll timer ticks meanwhile:
+    // a second start from one of those ticks would end the browser the first is waiting for.
+    if (startingBrowser_) return false;
+    startingBrowser_ = true;
     page::cdp::PageHost& host = form_.host();
-    if (!host.start()) {
+    const bool started = host.start();
+    startingBrowser_ = false;
+    // The next try counts from the end of this one, which may have waited for a long time.
+    lastBrowserTry_ = loop_.now();
+    if (!started) {
         if (host.error() != lastBrowserError_) {
             lastBrowserError_ = host.error();
             std::fprintf(stderr, "岚栖FM: %s\n", lastBrowserError_.c_str());

@@ -56,6 +56,7 @@ private:
     std::string startAddress_;
 
     bool browserStarted_ = false;
+    bool startingBrowser_ = false;
     std::string lastBrowserError_;
     platform::EventLoop::TimePoint lastBrowserTry_{};
     platform::EventLoop::TimePoint loadingSince_{};
