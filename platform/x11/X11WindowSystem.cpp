@@ -659,8 +659,13 @@ void X11WindowSystem::handleEvent(void* raw) {
 
     switch (e.type) {
         case MotionNotify: {
-            // Only the newest position of a burst matters.
-            while (XCheckTypedWindowEvent(d, e.xmotion.window, MotionNotify, &e)) {
+            // Only the newest position of a burst matters; but a move never overtakes a press or
+            // a release that came before it.
+            XEvent next;
+            while (XEventsQueued(d, QueuedAfterReading) > 0) {
+                XPeekEvent(d, &next);
+                if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window) break;
+                XNextEvent(d, &e);
             }
             if (moving_ == id) {
                 setBounds(id, {e.xmotion.x_root - moveGrab_.x, e.xmotion.y_root - moveGrab_.y,

@@ -16,6 +16,10 @@ using x11test::xdotool;
 
 namespace {
 
+std::vector<std::uint32_t> solidFrame(int w, int h, std::uint32_t argb) {
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, argb);
+}
+
 struct Received {
     std::uint32_t msg;
     std::uintptr_t wParam;
@@ -57,14 +61,20 @@ protected:
         return nullptr;
     }
 
+    // A recording window that shows a dark frame, for input tests.
+    WindowId openInputWindow(Rect bounds) {
+        WindowId w = openRecordingWindow(bounds);
+        ws->show(w);
+        auto frame = solidFrame(bounds.width, bounds.height, 0xFF202020);
+        ws->present(w, {frame.data(), bounds.width, bounds.height, bounds.width * 4}, bounds, 255);
+        return w;
+    }
+
     EventLoop loop;
     std::unique_ptr<X11WindowSystem> ws;
     std::vector<Received> received;
 };
 
-std::vector<std::uint32_t> solidFrame(int w, int h, std::uint32_t argb) {
-    return std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, argb);
-}
 
 }  // namespace
 
@@ -148,10 +158,7 @@ TEST_F(X11Test, LastFrameComesBackAfterMappingAndUncovering) {
 }
 
 TEST_F(X11Test, XdotoolInputArrivesAsFrameworkMessages) {
-    WindowId w = openRecordingWindow({200, 150, 120, 80});
-    ws->show(w);
-    auto frame = solidFrame(120, 80, 0xFF202020);
-    ws->present(w, {frame.data(), 120, 80, 120 * 4}, {200, 150, 120, 80}, 255);
+    WindowId w = openInputWindow({200, 150, 120, 80});
     ASSERT_TRUE(waitFor(WM_SHOWWINDOW));
     loop.runFor(100ms);
 
@@ -183,6 +190,34 @@ TEST_F(X11Test, XdotoolInputArrivesAsFrameworkMessages) {
 
     xdotool("mousemove 600 600");
     ASSERT_TRUE(waitFor(WM_MOUSELEAVE));
+}
+
+// A busy program reads a burst of input at once: moves are folded to the newest, but none
+// overtakes a press or release that came before it, so the press is seen where it happened.
+TEST_F(X11Test, QueuedMovesNeverOvertakeAPress) {
+    openInputWindow({200, 150, 120, 80});
+    ASSERT_TRUE(waitFor(WM_SHOWWINDOW));
+    xdotool("mousemove 210 160");
+    ASSERT_TRUE(waitFor(WM_MOUSEMOVE));
+    received.clear();
+
+    // Not read meanwhile: all of it waits in the queue.
+    xdotool("mousemove 230 170 mousemove 240 175 click 1 mousemove 300 210");
+    ASSERT_TRUE(waitFor(WM_LBUTTONUP));
+    loop.runFor(200ms);
+    std::vector<Received> mouse;
+    for (const Received& r : received) {
+        if (r.msg == WM_MOUSEMOVE || r.msg == WM_LBUTTONDOWN || r.msg == WM_LBUTTONUP) {
+            mouse.push_back(r);
+        }
+    }
+    ASSERT_EQ(mouse.size(), 4u);
+    const std::uint32_t order[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE};
+    const int xs[] = {40, 40, 40, 100};
+    for (std::size_t i = 0; i < mouse.size(); ++i) {
+        EXPECT_EQ(mouse[i].msg, order[i]) << i;
+        EXPECT_EQ(pointParamX(mouse[i].lParam), xs[i]) << i;
+    }
 }
 
 TEST_F(X11Test, WindowKilledBehindTheProgramsBackIsForgotten) {
