@@ -32,6 +32,20 @@ bool isButtonOrMove(std::uint32_t msg) {
     return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK;
 }
 
+bool carriesPosition(std::uint32_t msg) {
+    return isButtonOrMove(msg) || msg == WM_MOUSEWHEEL;
+}
+
+// Where on the screen a pointer message happened: wheel messages carry screen coordinates, the
+// others coordinates in the window.
+platform::Point screenPointOf(const platform::WindowSystem& windows, platform::WindowId hwnd,
+                              std::uint32_t msg, std::intptr_t lParam) {
+    const platform::Point at{pointParamX(lParam), pointParamY(lParam)};
+    if (msg == WM_MOUSEWHEEL) return at;
+    const platform::Rect window = windows.windowRect(hwnd);
+    return {window.x + at.x, window.y + at.y};
+}
+
 // The system size commands of the sizing edges 1 to 8.
 constexpr int kSizeCommands[9] = {0,      0xF001, 0xF002, 0xF003, 0xF006,
                                   0xF004, 0xF007, 0xF005, 0xF008};
@@ -91,9 +105,13 @@ std::intptr_t InputRouter::hostWindowProc(platform::WindowId hwnd, std::uint32_t
         if (!(w = find(self))) return 0;
     }
 
-    if (msg == WM_MOUSEMOVE && topLevel && !w->sizingActive) {
-        const platform::Point cursor = ctx->windows().cursorPosition();
-        setHoverControl(hwnd, hitTest(cursor.x, cursor.y));
+    if (carriesPosition(msg) && topLevel && !w->sizingActive) {
+        // Every pointer message finds its control where it happened. The hover of the last move
+        // may be stale: the controls under a still pointer change (a cover slides away, a panel
+        // slides in), and a press or a wheel turn can come before the move that led there was
+        // seen.
+        const platform::Point at = screenPointOf(ctx->windows(), hwnd, msg, lParam);
+        setHoverControl(hwnd, hitTest(at.x, at.y));
         if (!(w = find(self))) return 0;
     }
     if (topLevel && w->sizingActive) {

@@ -18,8 +18,8 @@ void requestFocus(Control& control, ControlId id = kSelf);
 void clearFocus(Control& control, ControlId id = kSelf);
 
 // The input routing of one skinned top-level window. Its controls are no system windows, so the
-// router decides which control a message is for: it hit-tests the control tree on every mouse
-// move, tracks hover, press, focus and capture, turns a press and a release over the same control
+// router decides which control a message is for: it hit-tests the control tree at the position
+// of every pointer message (move, press, release, wheel), tracks hover, press, focus and capture, turns a press and a release over the same control
 // into FXM_CLICK, and passes each message through the chain the window's dispatchMessage runs
 // (class handler, control callback, window callback by bubbling, default handling).
 //

@@ -115,6 +115,46 @@ TEST_F(RoutingTest, HoverEntersTheTopmostEligibleControlAndLeavesTheOldOne) {
     EXPECT_FALSE(front->isHovered());
 }
 
+// The hover of the last move can be stale: the controls under a still pointer change, or a
+// press comes before the move that led there was seen. A press, its release and a wheel turn
+// still go to the control where they happen.
+TEST_F(RoutingTest, PressesAndWheelTurnsGoWhereTheyHappenWhateverTheLastMoveFound) {
+    struct Case {
+        const char* name;
+        Point lastMove;
+        void (*change)(std::unique_ptr<Probe>& other);
+    };
+    const Point at = screen(60, 60);
+    const Case cases[] = {
+        {"a cover went away", at, [](std::unique_ptr<Probe>& cover) { cover.reset(); }},
+        {"a cover was hidden", at,
+         [](std::unique_ptr<Probe>& cover) { cover->setVisible(false); }},
+        {"a cover slid away", at, [](std::unique_ptr<Probe>& cover) { cover->setX(400); }},
+        {"the move there was not seen", screen(300, 300), [](std::unique_ptr<Probe>&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = probe(50, 50, 100, 40);
+        auto other = probe(c.lastMove == at ? 40 : 290, c.lastMove == at ? 40 : 290, 200, 100);
+        loop.runFor(1s);  // no double click with the press before
+        windows.mouseMove(c.lastMove);
+        ASSERT_EQ(window.hoverControl(), other->id());
+        c.change(other);
+
+        windows.mouseDown(at);
+        windows.mouseUp(at);
+        windows.wheel(at, -120);
+        EXPECT_EQ(window.hoverControl(), target->id());
+        EXPECT_EQ(target->count(FXM_CLICK), 1);
+        EXPECT_EQ(target->count(msg::WM_MOUSEWHEEL), 1);
+        if (other) {
+            EXPECT_EQ(other->count(msg::WM_LBUTTONDOWN), 0);
+            EXPECT_EQ(other->count(msg::WM_MOUSEWHEEL), 0);
+        }
+        windows.mouseMove({20, 20});  // out of the window: nothing stays hovered
+    }
+}
+
 TEST_F(RoutingTest, PressOnEmptySpaceTakesTheFocusAway) {
     auto edit = probe(50, 50, 100, 40);
     windows.mouseMove(screen(60, 60));
