@@ -118,6 +118,12 @@ public:
     // runs). A change is announced to every window as WM_COMPOSITING_CHANGED.
     virtual bool alphaComposited() const = 0;
 
+    // Called when the connection to the display is lost, just before the process ends (it
+    // cannot go on without one): the last chance to end child processes and remove files.
+    // Nothing can be shown any more, and the call never returns to the code it interrupted.
+    // An empty handler removes it. A backend that cannot lose its display never calls it.
+    virtual void setConnectionLostHandler(std::function<void()> handler) { (void)handler; }
+
     virtual Point cursorPosition() const = 0;
     virtual void captureMouse(WindowId window) = 0;
     virtual void releaseCapture() = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -20,14 +21,25 @@ int countError(Display*, XErrorEvent*) {
     return 0;
 }
 
+std::function<void()>& lostHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
 int connectionLost(Display*) {
     // Xlib does not allow this handler to return; nothing can be drawn any more anyway.
     static const char line[] = "岚栖FM: lost the connection to the X server; exiting\n";
     [[maybe_unused]] ssize_t written = write(2, line, sizeof line - 1);
+    // Taken out first: a handler that loses the connection again must not run twice.
+    if (std::function<void()> handler = std::exchange(lostHandler(), nullptr)) handler();
     _exit(1);
 }
 
 }  // namespace
+
+void X11Connection::setLostHandler(std::function<void()> handler) {
+    lostHandler() = std::move(handler);
+}
 
 std::unique_ptr<X11Connection> X11Connection::open(std::string* error) {
     const char* name = std::getenv("DISPLAY");

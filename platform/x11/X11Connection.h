@@ -17,6 +17,9 @@ namespace platform {
 class X11Connection {
 public:
     static std::unique_ptr<X11Connection> open(std::string* error);
+    // What runs when the connection is lost, before the program exits (Xlib lets no program
+    // go on after that). One for the process, as Xlib's own handler is.
+    static void setLostHandler(std::function<void()> handler);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;

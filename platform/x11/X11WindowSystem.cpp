@@ -457,6 +457,10 @@ Rect X11WindowSystem::screenRect() const {
     return {0, 0, DisplayWidth(d, x_->screen()), DisplayHeight(d, x_->screen())};
 }
 
+void X11WindowSystem::setConnectionLostHandler(std::function<void()> handler) {
+    X11Connection::setLostHandler(std::move(handler));
+}
+
 Point X11WindowSystem::cursorPosition() const {
     ::Window rootReturn, childReturn;
     int rootX = 0, rootY = 0, winX, winY;

@@ -41,6 +41,7 @@ public:
     Rect workArea() const override { return workArea_; }
     Rect screenRect() const override;
     bool alphaComposited() const override { return composited_; }
+    void setConnectionLostHandler(std::function<void()> handler) override;
     Point cursorPosition() const override;
     void captureMouse(WindowId window) override;
     void releaseCapture() override;

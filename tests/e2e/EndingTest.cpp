@@ -1,5 +1,5 @@
 // However the player is ended, it ends the same clean way: the hide effect, then no window, no
-// browser process and no browser profile left.
+// browser process and no browser profile left; without its X server, at least the last two.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -62,6 +62,24 @@ TEST_P(EndingThePlayer, PlaysTheHideEffectAndLeavesNothingBehind) {
     EXPECT_GT(effectFrames, 0) << "no hide effect";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_EQ(screen_->mappedWindows(), 0);
+    EXPECT_TRUE(player_->browserProcesses().empty()) << "browser processes left behind";
+    EXPECT_TRUE(player_->profileFolders().empty()) << "the browser profile was left behind";
+}
+
+// Without its X server the player cannot go on: it says so in one line and exits, and its
+// browser and the browser's profile go with it.
+TEST_F(PlayerTest, LosingTheXServerLeavesNoBrowserBehind) {
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    ASSERT_FALSE(player_->browserProcesses().empty());
+    ASSERT_FALSE(player_->profileFolders().empty());
+    // The test's own connection goes first: Xlib would end the test with the server.
+    screen_.reset();
+    x_.reset();
+    const auto status = player_->waitForExit(30s);
+    ASSERT_TRUE(status) << "the player did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "wait status " << *status;
+    EXPECT_NE(player_->output().find("lost the connection to the X server"), std::string::npos)
+        << player_->output();
     EXPECT_TRUE(player_->browserProcesses().empty()) << "browser processes left behind";
     EXPECT_TRUE(player_->profileFolders().empty()) << "the browser profile was left behind";
 }
