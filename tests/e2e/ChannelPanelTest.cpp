@@ -29,12 +29,8 @@ TEST_F(ChannelPanel, ElevenWheelNotchesScrollTo220AndNoFurther) {
     rest();
     ASSERT_NO_FATAL_FAILURE(openPanel());
 
-    // Over a channel button the wheel scrolls nothing. The wheel waits for the button's hover
-    // look: input that comes at the very moment the pointer arrives is sometimes routed to the
-    // control it came from (an open fault, also seen on the close button).
-    const ScreenPicture idle = grab(layout::channelButton(3, 2));
+    // Over a channel button the wheel scrolls nothing.
     moveTo(layout::centre(layout::channelButton(3, 2)));
-    waitUntil(10s, [&] { return grab(layout::channelButton(3, 2)).difference(idle) > 1; });
     const ScreenPicture unscrolled = settled(kGridProbe);
     wheel(layout::centre(layout::channelButton(3, 2)), 3);
     EXPECT_TRUE(holdsFor(1500ms, [&] { return grab(kGridProbe).difference(unscrolled) < 0.5; }))

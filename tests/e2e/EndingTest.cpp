@@ -36,14 +36,12 @@ TEST_P(EndingThePlayer, PlaysTheHideEffectAndLeavesNothingBehind) {
     if (GetParam().signal) {
         player_->signal(GetParam().signal);
     } else {
-        // A click that comes at the very moment the pointer arrives on the close button is
-        // sometimes lost (an open fault of the caption buttons' input). A user's pointer rests
-        // there a moment, so the click waits for the button's hover look.
-        const ScreenPicture idle = screen_->grab(layout::onScreen(layout::kCloseButton));
-        moveTo(layout::centre(layout::kCloseButton));
-        waitUntil(10s, [&] {
-            return screen_->grab(layout::onScreen(layout::kCloseButton)).difference(idle) > 1;
-        });
+        // The splash leaves the top strip last, and until then a click there is the splash's.
+        ASSERT_TRUE(waitUntil(10s, [&] {
+            return grab(layout::kCloseButton).share([](std::uint32_t rgb) {
+                return near(rgb, 0xFFFFFF, 40);
+            }) > 0.01;
+        })) << "the close button does not show";
         click(layout::centre(layout::kCloseButton));
     }
     std::vector<ScreenPicture> seen;
