@@ -5,10 +5,10 @@ namespace framework {
 // ---- Buffers ------------------------------------------------------------------------------------
 
 void Control::createContentBuffer(ControlId id) {
+    // A new buffer is transparent, and so is no buffer: the pixels are made when something
+    // first paints or asks for them. Most controls never paint (containers), or their picture
+    // stands for their composed one, and a tree of a few hundred made them all at once.
     releaseContentBuffer(id);
-    // Made at once, so that a new control looks as it always did; the render pass lets go of
-    // what the control turns out not to need.
-    if (ControlRecord* rec = record(id)) rec->ensureContent();
 }
 
 void Control::recreateBuffers(ControlId id) {
@@ -87,8 +87,8 @@ void Control::recreateComposedBitmap(ControlId id) {
 }
 
 void Control::createComposedBitmap(ControlId id) {
-    releaseComposedBitmap(id);  // a new bitmap is transparent
-    if (ControlRecord* rec = record(id)) rec->ensureComposed();
+    // Made by the first compose that blends into it (see createContentBuffer).
+    releaseComposedBitmap(id);
 }
 
 }  // namespace framework

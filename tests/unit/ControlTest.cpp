@@ -92,8 +92,12 @@ TEST_F(ControlTest, RegistrationDefaults) {
     EXPECT_TRUE(r.visible && r.shown && r.bubble && r.redrawEnabled);
     EXPECT_FALSE(r.disabled || r.hovered || r.pressed || r.captured || r.keepsFocus);
     EXPECT_EQ(r.previousBounds, (drawing::RectF{3, 4, 20, 10}));
-    EXPECT_EQ(r.content.bitmap.width(), 21);
-    EXPECT_EQ(r.content.bitmap.height(), 11);
+    // No pixels until something needs them; then (width+1) x (height+1).
+    EXPECT_TRUE(r.content.bitmap.isEmpty());
+    EXPECT_TRUE(r.composed.isEmpty());
+    EXPECT_EQ(c.contentBitmap()->width(), 21);
+    EXPECT_EQ(c.contentBitmap()->height(), 11);
+    rec(id).ensureComposed();
     EXPECT_EQ(r.composed.width(), 21);
     EXPECT_EQ(r.composed.height(), 11);
     EXPECT_EQ(c.bounds(), (drawing::RectI{3, 4, 20, 10}));
@@ -275,7 +279,8 @@ TEST_F(ControlTest, GeometryNotifiesThroughTheEventEntry) {
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(c.bounds(), (drawing::RectI{1, 2, 3, 4}));
-    EXPECT_EQ(rec(id).content.bitmap.width(), 4);
+    EXPECT_EQ(c.contentBitmap()->width(), 4);
+    rec(id).ensureComposed();
     EXPECT_EQ(rec(id).composed.height(), 5);
 }
 
@@ -296,7 +301,8 @@ TEST_F(ControlTest, BadSizesClampOrGetNoBuffers) {
         const ControlId id = control.registerControl(0, 0, c.width, c.height, "A");
         EXPECT_EQ(control.width(), c.storedWidth);
         EXPECT_EQ(control.height(), c.storedHeight);
-        EXPECT_EQ(!rec(id).content.bitmap.isEmpty(), c.buffers) << c.width << "x" << c.height;
+        EXPECT_EQ(!control.contentBitmap()->isEmpty(), c.buffers) << c.width << "x" << c.height;
+        rec(id).ensureComposed();
         EXPECT_EQ(!rec(id).composed.isEmpty(), c.buffers);
         control.invalidate();
         control.render();  // no buffers: nothing to draw, and no crash
