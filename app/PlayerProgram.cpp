@@ -1,5 +1,7 @@
 #include "app/PlayerProgram.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -19,6 +21,11 @@ namespace app {
 int runPlayer(const std::string& startAddress, SingleInstance& instance) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
+    // Pictures larger than this come from their own mappings, which go back to the system when
+    // they are freed and hold no memory where nothing was drawn. The C library raises the limit
+    // after the first such picture is freed (the splash, a panel), and from then on every
+    // picture below its size stayed in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     platform::EventLoop loop;
     PlayerGlobals g;
     constructGlobals(g, loop);
