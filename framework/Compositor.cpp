@@ -29,7 +29,44 @@ bool boundsMoved(const ControlRecord& c) {
            std::fabs(p.width - c.width) > kTolerance || std::fabs(p.height - c.height) > kTolerance;
 }
 
+bool outsideClient(const ControlRecord& parent, const ControlRecord& child) {
+    const drawing::RectI client = clientRect(parent);
+    const long long left = static_cast<long long>(child.x) + parent.padding.left;
+    const long long top = static_cast<long long>(child.y) + parent.padding.top;
+    return left >= client.x + client.width || top >= client.y + client.height ||
+           left + child.width + 1 <= client.x || top + child.height + 1 <= client.y;
+}
+
 }  // namespace
+
+void Compositor::shelve(ControlRecord& rec, int depth) {
+    ControlRecord* parent = context_.registry().find(rec.parentId);
+    if (parent && boundsMoved(rec)) {
+        // It showed something where it was: the parent repaints that place.
+        rec.areaRegion = drawing::Region();
+        rec.changed = true;
+        parent->markNeedsCompose();
+    }
+    releaseComposedBelow(rec, depth);
+    // Its work waits until it is back in view; until then the pass has nothing to do here.
+    rec.subtreeDirty = false;
+}
+
+void Compositor::releaseComposedBelow(ControlRecord& rec, int depth) {
+    if (depth > kMaxDepth) return;
+    if (!rec.composedIsContent) {
+        rec.composed = {};
+        rec.coverage.emplace();
+    }
+    rec.needsCompose = true;
+    rec.childrenChanged = true;
+    rec.subtreeDirty = true;
+    for (ControlId childId : rec.childIds) {
+        if (ControlRecord* child = context_.registry().find(childId)) {
+            releaseComposedBelow(*child, depth + 1);
+        }
+    }
+}
 
 void Compositor::render(ControlId id, bool present) {
     render(id, present, 0);
@@ -41,8 +78,12 @@ void Compositor::render(ControlId id, bool present, int depth) {
     if (!rec || depth > kMaxDepth) return;
 
     for (std::size_t i = 0; i < rec->childIds.size(); ++i) {
-        const ControlRecord* child = registry.find(rec->childIds[i]);
+        ControlRecord* child = registry.find(rec->childIds[i]);
         if (!child || !child->subtreeDirty) continue;  // nothing to do anywhere below it
+        if (outsideClient(*rec, *child)) {
+            shelve(*child, depth + 1);
+            continue;
+        }
         const std::size_t count = rec->childIds.size();
         const std::uint64_t generation = registry.generation();
         render(rec->childIds[i], present, depth + 1);

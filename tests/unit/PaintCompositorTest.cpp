@@ -513,3 +513,46 @@ TEST_F(PaintCompositorTest, ContainersThatPaintNothingCostOnlyTheirChildren) {
     EXPECT_FALSE(rec(plain.id()).content.blank);
     EXPECT_EQ(composedPixel(container, 45, 15), kBlue);
 }
+
+// A panel slid wholly out of its parent's client area keeps no composed pictures and costs no
+// composing; slid back in it shows as before, and slid out again its old place is repainted.
+TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack) {
+    Fill parent(kRed), button(kBlue), icon(kWhite);
+    Control panel;
+    parent.registerControl(0, 0, 40, 40, "P");
+    panel.registerControl(40, 0, 30, 30, "PANEL");  // just right of the client area
+    button.registerControl(0, 0, 20, 20, "C");
+    icon.registerControl(2, 2, 4, 4, "C");
+    parent.addChild(panel.id());
+    panel.addChild(button.id());
+    button.addChild(icon.id());
+    for (Control* c : {static_cast<Control*>(&parent), static_cast<Control*>(&panel),
+                       static_cast<Control*>(&button), static_cast<Control*>(&icon)}) {
+        c->invalidate();
+    }
+    parent.render();
+    EXPECT_TRUE(rec(panel.id()).composed.isEmpty());
+    EXPECT_TRUE(rec(button.id()).composed.isEmpty());
+    EXPECT_EQ(composedPixel(parent, 39, 10), kRed);
+
+    panel.setX(10);
+    parent.render();
+    EXPECT_FALSE(rec(panel.id()).composed.isEmpty());
+    EXPECT_EQ(composedPixel(parent, 15, 15), kBlue);
+    EXPECT_EQ(composedPixel(parent, 13, 3), kWhite);
+
+    // Changed while out of view, it shows the change once back.
+    panel.setX(40);
+    parent.render();
+    EXPECT_EQ(composedPixel(parent, 15, 15), kRed) << "the old place is repainted";
+    EXPECT_TRUE(rec(button.id()).composed.isEmpty());
+    const int paints = icon.paints;
+    icon.color = kBlack;
+    icon.invalidate();
+    parent.render();
+    EXPECT_EQ(icon.paints, paints) << "nothing out of view is painted";
+    panel.setX(10);
+    parent.render();
+    EXPECT_EQ(composedPixel(parent, 13, 3), kBlack);
+    EXPECT_EQ(composedPixel(parent, 25, 15), kBlue);
+}
