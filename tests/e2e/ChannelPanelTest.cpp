@@ -29,11 +29,16 @@ TEST_F(ChannelPanel, ElevenWheelNotchesScrollTo220AndNoFurther) {
     rest();
     ASSERT_NO_FATAL_FAILURE(openPanel());
 
-    // Over a channel button the wheel scrolls nothing.
+    // Over a channel button the wheel scrolls nothing. The grid is judged right of that button,
+    // whose hover look may still come with the wheel (the pointer may have arrived while the
+    // panel was sliding, and only the wheel then finds the button under it).
+    const layout::Rect besides{layout::channelButton(4, 1).x, kGridProbe.y,
+                               kGridProbe.x + kGridProbe.width - layout::channelButton(4, 1).x,
+                               kGridProbe.height};
     moveTo(layout::centre(layout::channelButton(3, 2)));
-    const ScreenPicture unscrolled = settled(kGridProbe);
+    const ScreenPicture unscrolled = settled(besides);
     wheel(layout::centre(layout::channelButton(3, 2)), 3);
-    EXPECT_TRUE(holdsFor(1500ms, [&] { return grab(kGridProbe).difference(unscrolled) < 0.5; }))
+    EXPECT_TRUE(holdsFor(1500ms, [&] { return grab(besides).difference(unscrolled) < 0.5; }))
         << "the wheel over a channel button scrolled the panel";
 
     // Away from the user at the top: nothing to scroll.
