@@ -1,0 +1,4 @@
+(function(upTo) {
+  const L = globalThis.__lanqi;
+  return L ? L.wait(upTo) : [];
+})
