@@ -66,10 +66,11 @@
 
     function role(name) { return document.querySelector('[data-role="' + name + '"]'); }
     var el = {};
-    ['bg', 'app', 'list', 'scenes', 'cats', 'spec', 'channel', 'to-list', 'to-player', 'cover-box',
-     'cover', 'title-box', 'title', 'artist-box', 'artist', 'album-box', 'album', 'progress',
-     'progress-bar', 'time-now', 'time-total', 'like', 'trash', 'toggle', 'next', 'lyrics-panel',
-     'lyrics-box', 'lyrics', 'lyrics-empty', 'audio'].forEach(function (n) { el[n] = role(n); });
+    ['bg', 'app', 'list', 'scenes', 'cats', 'spectrum', 'channel', 'to-list', 'to-player',
+     'cover-box', 'cover', 'title-box', 'title', 'artist-box', 'artist', 'album-box', 'album',
+     'progress', 'progress-bar', 'time-now', 'time-total', 'like', 'trash', 'toggle', 'next',
+     'lyrics-panel', 'lyrics-box', 'lyrics', 'lyrics-empty', 'audio'
+    ].forEach(function (n) { el[n] = role(n); });
 
     if (!modes.motion) document.documentElement.classList.add('still');
 
@@ -370,8 +371,8 @@
     // ---- motion --------------------------------------------------------------------------
 
     function makeMotions() {
-        if (!modes.motion || !el.spec.animate) return;
-        var bars = el.spec.querySelectorAll('i');
+        if (!modes.motion || !el.spectrum.animate) return;
+        var bars = el.spectrum.querySelectorAll('i');
         for (var i = 0; i < bars.length; i++) {
             var a = bars[i].animate([{ transform: 'scaleY(0.25)' }, { transform: 'scaleY(1)' }],
                                     { duration: 380 + 130 * i, iterations: Infinity, direction: 'alternate',
