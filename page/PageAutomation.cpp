@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "page/Query.h"
 #include "page/cdp/BitmapFile.h"
@@ -19,14 +20,18 @@ std::string tagOrAll(std::string_view tag) {
 }
 
 int toInt(double v) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
     if (!std::isfinite(v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
+    if (v >= kMost) return kMost;
+    if (v <= kLeast) return kLeast;
     return static_cast<int>(v);  // truncation toward zero
 }
 
 // The longest side of an element picture; a larger box is cut to it.
 constexpr double kMaxPictureSide = 8192;
+// How often the waits for a complete page or a text look again.
+constexpr std::chrono::milliseconds kWaitSlice{300};
 
 }  // namespace
 
@@ -792,7 +797,7 @@ bool PageAutomation::waitUntilComplete(int timeoutMs) {
     PageObject document = document_;
     while (loop_->now() - start < limit) {
         if (document.text("readyState") == "complete") return true;
-        loop_->runFor(std::chrono::milliseconds(300));
+        loop_->runFor(kWaitSlice);
         if (loop_->quitRequested()) break;
     }
     return false;
@@ -809,7 +814,7 @@ bool PageAutomation::waitForText(std::string_view text, int timeoutMs) {
             found.flag) {
             return true;
         }
-        loop_->runFor(std::chrono::milliseconds(300));
+        loop_->runFor(kWaitSlice);
         if (loop_->quitRequested()) break;
     }
     return false;

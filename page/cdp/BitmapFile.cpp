@@ -18,6 +18,13 @@ void put32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xFF;
 }
 
+// A BMP file: a 14-byte file header, a 40-byte BITMAPINFOHEADER, then uncompressed 24-bit rows.
+constexpr std::uint32_t kFileHeaderSize = 14;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kBitsPerPixel = 24;
+constexpr std::uint32_t kUncompressed = 0;  // BI_RGB
+constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dpi
+
 struct ObjectUnref {
     void operator()(void* p) const {
         if (p) g_object_unref(p);
@@ -33,21 +40,22 @@ std::vector<unsigned char> BitmapFile::fromPixels(const unsigned char* pixels, i
     if (static_cast<std::uint64_t>(width) * height > (1u << 28)) return {};
     const std::uint32_t row = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
     const std::uint32_t imageSize = row * static_cast<std::uint32_t>(height);
-    const std::uint32_t offset = 14 + 40;
+    const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
     std::vector<unsigned char> out(offset + imageSize, 0);
+    // The fields at their byte positions in the file.
     out[0] = 'B';
     out[1] = 'M';
     put32(out, 2, offset + imageSize);
     put32(out, 10, offset);
-    put32(out, 14, 40);
+    put32(out, 14, kInfoHeaderSize);
     put32(out, 18, static_cast<std::uint32_t>(width));
     put32(out, 22, static_cast<std::uint32_t>(height));  // positive: rows run bottom-up
-    put16(out, 26, 1);
-    put16(out, 28, 24);
-    put32(out, 30, 0);  // BI_RGB
+    put16(out, 26, 1);  // planes
+    put16(out, 28, kBitsPerPixel);
+    put32(out, 30, kUncompressed);
     put32(out, 34, imageSize);
-    put32(out, 38, 2835);  // 72 dpi
-    put32(out, 42, 2835);
+    put32(out, 38, kPixelsPerMetre);
+    put32(out, 42, kPixelsPerMetre);
     for (int y = 0; y < height; ++y) {
         const unsigned char* src = pixels + static_cast<std::size_t>(y) * rowStride;
         unsigned char* dst = out.data() + offset + static_cast<std::size_t>(height - 1 - y) * row;

@@ -59,9 +59,18 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
+// The descriptors on which the browser reads commands and writes answers
+// (--remote-debugging-pipe).
+constexpr int kBrowserReadFd = 3;
+constexpr int kBrowserWriteFd = 4;
 // Descriptors above this are free of the child's 0-4, so mapping them to 3 and 4 never
 // overwrites one of them before it is moved.
 constexpr int kHighFd = 100;
+// The child's exit status when the browser could not be run (as a shell reports it).
+constexpr int kCannotRun = 127;
+// How long an ending browser gets to leave by itself, and then after a kill.
+constexpr std::chrono::milliseconds kPoliteStopWait{1500};
+constexpr std::chrono::milliseconds kForcedStopWait{3000};
 
 int moveHigh(int fd) {
     int high = fcntl(fd, F_DUPFD_CLOEXEC, kHighFd);
@@ -159,7 +168,8 @@ bool BrowserProcess::start(const Options& options) {
         return false;
     }
 
-    // toChild: the browser reads commands on its descriptor 3; fromChild: it writes on 4.
+    // toChild: what the browser reads on kBrowserReadFd; fromChild: what it writes on
+    // kBrowserWriteFd.
     // errorPipe reports a failed exec, closing on a successful one.
     int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1}, errorPipe[2] = {-1, -1};
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0 ||
@@ -198,7 +208,9 @@ bool BrowserProcess::start(const Options& options) {
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
         // dup2 clears close-on-exec on the new descriptors; the high originals still close.
-        if (dup2(childRead, 3) < 0 || dup2(childWrite, 4) < 0) _exit(127);
+        if (dup2(childRead, kBrowserReadFd) < 0 || dup2(childWrite, kBrowserWriteFd) < 0) {
+            _exit(kCannotRun);
+        }
         int devnull = open("/dev/null", O_RDWR);
         if (devnull >= 0) {
             dup2(devnull, 0);
@@ -208,7 +220,7 @@ bool BrowserProcess::start(const Options& options) {
         execve(argv[0], argv.data(), envp.data());
         int code = errno;
         [[maybe_unused]] ssize_t w = write(errorPipe[1], &code, sizeof code);
-        _exit(127);
+        _exit(kCannotRun);
     }
 
     // Also set from this side, so that the group exists before any kill we might send.
@@ -253,9 +265,9 @@ void BrowserProcess::stop() {
     if (pid_ > 0) {
         // Only our own child's group: other programs on this machine run browsers too.
         kill(-pid_, SIGTERM);
-        if (!waitForExit(pid_, std::chrono::milliseconds(1500))) {
+        if (!waitForExit(pid_, kPoliteStopWait)) {
             kill(-pid_, SIGKILL);
-            waitForExit(pid_, std::chrono::milliseconds(3000));
+            waitForExit(pid_, kForcedStopWait);
         }
         // Helpers of the tree that outlived the main process still hold the profile.
         kill(-pid_, SIGKILL);

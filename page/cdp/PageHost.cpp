@@ -21,6 +21,23 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kStartTimeout{15000};
 // Requests that never report their end must not keep the page busy for ever.
 constexpr std::chrono::seconds kRequestForgetAfter{30};
+// How long a probe of a page that stopped answering may take before the next one goes out.
+constexpr std::chrono::seconds kProbeTimeout{30};
+// A call kept waiting for the agent's reports waits as long as nothing the player asked
+// changes; this only bounds it.
+constexpr std::chrono::hours kReportWaitLimit{24};
+// Calls kept waiting for the agent's reports: two, so that reports the agent sends in two goes
+// arrive without a round trip in between.
+constexpr int kReportWaits = 2;
+// A recovery put off while a call waits (its calls would wait inside that one), or while another
+// recovery runs.
+constexpr std::chrono::milliseconds kRecoveryAfterCalls{20};
+constexpr std::chrono::milliseconds kRecoveryAfterRecovery{100};
+// A browser that cannot start (or keeps dying) is tried again after 1 s, 2 s, 4 s ... up to 30 s.
+constexpr std::chrono::milliseconds kRetryFirst{1000};
+constexpr std::chrono::milliseconds kRetryLongest{30000};
+// Releases of lists travel with the next call; this many get a message of their own.
+constexpr std::size_t kReleasesPerMessage = 1024;
 
 Json toJson(const Value& v) {
     switch (v.kind) {
@@ -143,7 +160,7 @@ void PageHost::sendProbe() {
     if (!connection_ || connection_->closed() || !unresponsive_) return;
     std::weak_ptr<bool> alive = alive_;
     std::uint64_t incarnation = incarnation_;
-    connection_->send("Runtime.evaluate", {{"expression", "0"}}, sessionId_, 30s,
+    connection_->send("Runtime.evaluate", {{"expression", "0"}}, sessionId_, kProbeTimeout,
                       [this, alive, incarnation](Reply&& r) {
                           if (alive.expired() || incarnation != incarnation_) return;
                           if (r.ok) {
@@ -322,14 +339,10 @@ bool PageHost::busy() const {
 }
 
 void PageHost::awaitReports() {
-    // Two calls wait, so that reports the agent sends in two goes arrive without a round trip
-    // in between.
-    constexpr int kWaits = 2;
-    while (waitsOut_ < kWaits && !watches_.empty() && ready() && !root_.objectId.empty()) {
+    while (waitsOut_ < kReportWaits && !watches_.empty() && ready() && !root_.objectId.empty()) {
         ++waitsOut_;
         std::weak_ptr<bool> alive = alive_;
         const std::string context = root_.context;
-        // It waits as long as nothing the player asked changes: no time-out of its own.
         connection_->send(
             "Runtime.callFunctionOn",
             {{"functionDeclaration", agentWaitFunction()},
@@ -338,7 +351,7 @@ void PageHost::awaitReports() {
              {"awaitPromise", true},
              {"returnByValue", true},
              {"silent", true}},
-            sessionId_, std::chrono::hours(24), [this, alive, context](Reply&& r) {
+            sessionId_, kReportWaitLimit, [this, alive, context](Reply&& r) {
                 if (alive.expired()) return;
                 --waitsOut_;
                 // A wait of a document that is gone ends with an error.
@@ -519,12 +532,12 @@ void PageHost::recover() {
     if (state_ != State::Recovering) return;
     // Its calls would wait inside someone else's call, which could not return meanwhile.
     if (Connection::callsWaiting()) {
-        scheduleRecovery(20ms);
+        scheduleRecovery(kRecoveryAfterCalls);
         return;
     }
     if (recovering_) {
         // A crash noticed while recovering: the running attempt finishes first.
-        scheduleRecovery(100ms);
+        scheduleRecovery(kRecoveryAfterRecovery);
         return;
     }
     recovering_ = true;
@@ -568,9 +581,9 @@ void PageHost::recover() {
         // A browser that cannot start (or keeps dying) is tried again less and less often.
         state_ = State::Recovering;
         ++failedRecoveries_;
-        auto delay =
-            std::min<std::chrono::milliseconds>(30s, 500ms * (1 << std::min(failedRecoveries_, 6)));
-        scheduleRecovery(delay);
+        constexpr int kLastDoubling = 5;
+        scheduleRecovery(std::min(kRetryLongest,
+                                  kRetryFirst * (1 << std::min(failedRecoveries_ - 1, kLastDoubling))));
     }
 }
 
@@ -654,9 +667,8 @@ std::shared_ptr<RemoteList> PageHost::makeList(std::uint64_t id, std::size_t len
 
 void PageHost::release(const RemoteList& list) {
     if (list.id_ == 0 || !alive(list) || list.context_ != root_.context) return;
-    // Releases travel with the next call; only a long queue gets a message of its own.
     pendingReleases_.push_back(list.id_);
-    if (pendingReleases_.size() >= 1024 && connection_ && !root_.objectId.empty()) {
+    if (pendingReleases_.size() >= kReleasesPerMessage && connection_ && !root_.objectId.empty()) {
         Json args = Json::array({Json{{"value", {{"r", pendingReleases_}}}}});
         pendingReleases_.clear();
         connection_->send("Runtime.callFunctionOn",

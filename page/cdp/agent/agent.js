@@ -4,6 +4,15 @@
   if (globalThis.__lanqi) return;
   const isTop = (() => { try { return window === window.top; } catch (e) { return false; } })();
 
+  // Bounds on the walks a page's shape decides, so that no page can keep the agent walking: up
+  // an element's ancestors, up its offset parents, down and up nested frames, across the
+  // documents of frames.
+  const ANCESTORS = 4096;
+  const OFFSET_PARENTS = 10000;
+  const FRAMES_DOWN = 32;
+  const FRAMES_UP = 64;
+  const FRAME_DOCUMENTS = 10000;
+
   // Letter case: only A to Z are folded, as everywhere in the player.
   const upper = /[A-Z]/;
   const lowerAscii = (s) => (upper.test(s) ? s.replace(/[A-Z]/g, (c) => String.fromCharCode(c.charCodeAt(0) + 32)) : s);
@@ -214,13 +223,13 @@
       try { const cw = item.contentWindow; if (cw) cand = cw; } catch (e) {}
       const fd = frameDocument(cand);
       if (fd) cand = fd;
-      if (out.length > 10000) return;
+      if (out.length > FRAME_DOCUMENTS) return;
       collectFrameDocuments(cand, out);
       out.push(cand);
     }
   };
   const collectDocumentElements = (doc, tag, out, depth) => {
-    if (depth > 32) return;
+    if (depth > FRAMES_DOWN) return;
     let coll = null;
     try { coll = doc.getElementsByTagName(tag); } catch (e) {}
     if (coll !== null && coll !== undefined) {
@@ -376,7 +385,7 @@
       return c;
     }
     const touch = (n) => {
-      for (let guard = 0; n && guard < 4096 && !c.touched.has(n); ++guard, n = n.parentNode) c.touched.add(n);
+      for (let guard = 0; n && guard < ANCESTORS && !c.touched.has(n); ++guard, n = n.parentNode) c.touched.add(n);
     };
     for (const r of records) {
       const t = r.target;
@@ -417,6 +426,8 @@
   // The work of asking again after one batch of changes is bounded: a question that would go
   // beyond it is dropped, and the player asks it again (one round trip) when it needs it.
   const READS_PER_BATCH = 20000;
+  // What a lookup by id or name counts as, in reads.
+  const NAMED_LOOKUP_COST = 64;
   let readsLeft = 0;
   const spend = (n) => (readsLeft -= n) >= 0;
 
@@ -434,7 +445,7 @@
     const out = [];
     for (let i = 0; i < list.length; ++i) {
       let hit = c.touched.has(list[i]);
-      for (let n = list[i] ? list[i].parentNode : null, guard = 0; !hit && n && guard < 4096;
+      for (let n = list[i] ? list[i].parentNode : null, guard = 0; !hit && n && guard < ANCESTORS;
            ++guard, n = n.parentNode) {
         hit = c.attributes.has(n);
       }
@@ -501,7 +512,7 @@
     // The element the fast id/name lookup finds.
     named: (id, w, c) => {
       if (!c.all && !c.structure && !c.names) return;
-      if (!spend(64)) return forget(id);
+      if (!spend(NAMED_LOOKUP_COST)) return forget(id);
       if (named(w.list, w.value, w.ordinal) !== w.found) forget(id);
     },
   };
@@ -517,13 +528,16 @@
   // question, so a page nobody reads costs nothing here.
   const known = new WeakSet();
   let roots = [];
-  let pruneAt = 1024;
+  // Dead trees are pruned when the roots reach twice what was left alive last time, and never
+  // below this many.
+  const PRUNE_AT_LEAST = 1024;
+  let pruneAt = PRUNE_AT_LEAST;
   const addRoot = (root) => {
     roots.push(new WeakRef(root));
     // Trees the page let go of are gone from here too, now and then.
     if (roots.length >= pruneAt) {
       roots = roots.filter((r) => r.deref() !== undefined);
-      pruneAt = Math.max(1024, 2 * roots.length);
+      pruneAt = Math.max(PRUNE_AT_LEAST, 2 * roots.length);
     }
   };
   let observing = false;
@@ -545,7 +559,7 @@
     for (const el of elementsOf(w)) {
       if (!el || el.nodeType !== 1 || el.isConnected) continue;
       let root = el;
-      for (let guard = 0; root.parentNode && guard < 4096; ++guard) root = root.parentNode;
+      for (let guard = 0; root.parentNode && guard < ANCESTORS; ++guard) root = root.parentNode;
       if (inSight.has(root)) continue;
       inSight.add(root);
       addRoot(root);
@@ -715,7 +729,7 @@
     },
     pagePosition(el, name) {
       let sum = 0;
-      for (let e = el, guard = 0; e && guard < 10000; ++guard) {
+      for (let e = el, guard = 0; e && guard < OFFSET_PARENTS; ++guard) {
         sum += Math.trunc(toNumber(e[name]));
         e = e.offsetParent;
       }
@@ -726,7 +740,7 @@
       const r = el.getBoundingClientRect();
       let x = r.left, y = r.top;
       let w = el.ownerDocument.defaultView;
-      for (let guard = 0; w && w !== w.top && guard < 64; ++guard) {
+      for (let guard = 0; w && w !== w.top && guard < FRAMES_UP; ++guard) {
         const fe = w.frameElement;
         if (!fe) return ok(null);
         const fr = fe.getBoundingClientRect();
