@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "page/Query.h"
 #include "page/cdp/BitmapFile.h"
@@ -14,19 +13,6 @@ namespace page {
 namespace {
 
 using Value = cdp::Value;
-
-std::string tagOrAll(std::string_view tag) {
-    return tag.empty() ? std::string("*") : std::string(tag);
-}
-
-int toInt(double v) {
-    constexpr int kMost = std::numeric_limits<int>::max();
-    constexpr int kLeast = std::numeric_limits<int>::min();
-    if (!std::isfinite(v)) return 0;
-    if (v >= kMost) return kMost;
-    if (v <= kLeast) return kLeast;
-    return static_cast<int>(v);  // truncation toward zero
-}
 
 // The longest side of an element picture; a larger box is cut to it.
 constexpr double kMaxPictureSide = 8192;
@@ -81,24 +67,18 @@ bool PageAutomation::busy() const {
     return hostWindow_ && hostWindow_->busy();
 }
 
-// ---- caches ----------------------------------------------------------------------------------
+// ---- element lookup --------------------------------------------------------------------------
 
-std::shared_ptr<cdp::RemoteList> PageAutomation::tagList(std::string_view tagView) {
-    ensureDocument();
-    std::string tag = tagOrAll(tagView);
-    // A list whose document has gone (navigated away, crashed) holds nothing that can be read
-    // any more; it is built again rather than kept until the next click.
-    if (tag == tagCacheTag_ && tagCacheList_ && hostWindow_ && hostWindow_->alive(*tagCacheList_)) {
-        return tagCacheList_;
-    }
-    tagCacheTag_ = tag;
-    tagCacheList_.reset();
-    auto list = document_.invokeList("elementsOfAllDocuments", {Value::str(tag)});
-    // A nested lookup during the wait may have built the cache for another tag meanwhile; the
-    // last one built wins, as if the calls had run one after the other.
-    tagCacheTag_ = tag;
-    tagCacheList_ = list;
-    return list;
+ElementFinder::Page PageAutomation::lookupPage() {
+    return {[this]() -> const PageObject& {
+                ensureDocument();
+                return document_;
+            },
+            hostWindow_};
+}
+
+std::shared_ptr<cdp::RemoteList> PageAutomation::tagList(std::string_view tag) {
+    return finder_.elementsOfTag(lookupPage(), tag);
 }
 
 int PageAutomation::elementsByTag(std::string_view tag, PageObjectList& list) {
@@ -116,39 +96,12 @@ int PageAutomation::countElements(std::string_view tag) {
 }
 
 void PageAutomation::clearCache() {
-    tagCacheTag_.clear();
-    tagCacheList_.reset();
-    collectionCacheTag_.clear();
-    collectionCache_.reset();
+    finder_.clear();
 }
 
-// ---- element lookup --------------------------------------------------------------------------
-
-PageObject PageAutomation::findByIdOrName(std::string_view value, std::string_view tagView,
+PageObject PageAutomation::findByIdOrName(std::string_view value, std::string_view tag,
                                           std::int64_t ordinal) {
-    std::string tag = tagOrAll(tagView);
-    if (tag != collectionCacheTag_ || !collectionCache_ ||
-        !(hostWindow_ && hostWindow_->alive(*collectionCache_))) {
-        collectionCacheTag_ = tag;
-        collectionCache_.reset();
-        ensureDocument();
-        auto colls = document_.invokeList("collectionsOfAllDocuments", {Value::str(tag)});
-        collectionCacheTag_ = tag;
-        collectionCache_ = colls;
-    }
-    if (!collectionCache_) return {};
-    const std::string key = "id:" + std::string(value) + '\x01' + std::to_string(ordinal);
-    auto found = collectionCache_->keptList(-1, key);
-    if (!found) {
-        const cdp::PageHost::Keep keep{-1, key, false};
-        found = PageObject(collectionCache_, -1)
-                    .invokeList(
-                        "byIdOrName",
-                        {Value::str(std::string(value)), Value::num(static_cast<double>(ordinal))},
-                        &keep);
-    }
-    if (!found || found->size() == 0) return {};
-    return PageObject(found, 0);
+    return finder_.byIdOrName(lookupPage(), value, tag, ordinal);
 }
 
 bool PageAutomation::locateElement(std::string_view query, PageObject& element,
@@ -156,58 +109,15 @@ bool PageAutomation::locateElement(std::string_view query, PageObject& element,
     return findElement(query, element, tag, ordinal);
 }
 
-bool PageAutomation::findElement(std::string_view queryText, PageObject& element,
-                                 std::string_view tagView, std::int64_t ordinal) {
-    const std::string tag = tagOrAll(tagView);
-    ensureDocument();
-    const Query q = parseQuery(queryText, ordinal);
-    switch (q.kind) {
-        case Query::Kind::Nothing:
-            return false;
-        case Query::Kind::Position: {
-            auto all = tagList(q.tagFromQuery ? q.tag : tag);
-            if (!all || q.position < 0 || static_cast<std::uint64_t>(q.position) >= all->size()) {
-                return false;
-            }
-            element = PageObject(all, static_cast<int>(q.position));
-            return true;
-        }
-        case Query::Kind::IdOrName:
-            // The fast lookup fills the reference, empty when it finds nothing.
-            element = findByIdOrName(q.rawValue, tag, q.ordinal);
-            if (!element.empty()) return true;
-            break;
-        case Query::Kind::Attribute:
-            break;
-    }
-    auto all = tagList(tag);
-    if (!all) return false;
-    const int index = matchIndex(all, q);
-    if (index < 0 || static_cast<std::size_t>(index) >= all->size()) return false;
-    element = PageObject(all, index);
-    return true;
-}
-
-int PageAutomation::matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q) {
-    const std::string key = "m:" + q.name + '\x01' + q.value + '\x01' + (q.partial ? "1" : "0") +
-                            '\x01' + std::to_string(q.ordinal);
-    if (const Value* kept = all->keptValue(-1, key)) return toInt(kept->number);
-    const cdp::PageHost::Keep keep{-1, key, false};
-    Value index;
-    if (!PageObject(all, -1).invokeValue(
-            "match",
-            {Value::str(q.name), Value::str(q.value), Value::boolean(q.partial),
-             Value::num(static_cast<double>(q.ordinal))},
-            index, &keep)) {
-        return -1;
-    }
-    return toInt(index.number);
+bool PageAutomation::findElement(std::string_view query, PageObject& element,
+                                 std::string_view tag, std::int64_t ordinal) {
+    return finder_.find(lookupPage(), query, element, tag, ordinal);
 }
 
 int PageAutomation::collectDocumentElements(const PageObject& document, std::string_view tag,
                                             PageObjectList& list) {
     list.clear();
-    auto all = document.invokeList("documentElements", {Value::str(tagOrAll(tag))});
+    auto all = document.invokeList("documentElements", {Value::str(std::string(tag))});
     if (!all) return 0;
     for (std::size_t i = 0; i < all->size(); ++i) list.emplace_back(all, static_cast<int>(i));
     return static_cast<int>(list.size());

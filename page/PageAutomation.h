@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "page/ElementFinder.h"
 #include "page/PageObject.h"
-#include "page/Query.h"
 #include "page/cdp/PageHost.h"
 #include "platform/EventLoop.h"
 
@@ -204,21 +204,17 @@ public:
     Host* host() const { return hostWindow_; }
 
 private:
+    ElementFinder::Page lookupPage();
     std::shared_ptr<cdp::RemoteList> tagList(std::string_view tag);
     std::string accessText(const PageObject& object, std::string_view name,
                            std::optional<std::string_view> value);
     PageObject optionOf(const PageObject& select, std::string_view choice);
     PageObject cellOf(const PageObject& table, int row, int column);
-    // The position of the query's match in the list, -1 for none.
-    int matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q);
 
     platform::EventLoop* loop_;
     PageObject document_;
     Host* hostWindow_ = nullptr;
-    std::string tagCacheTag_;
-    std::shared_ptr<cdp::RemoteList> tagCacheList_;
-    std::string collectionCacheTag_;
-    std::shared_ptr<cdp::RemoteList> collectionCache_;
+    ElementFinder finder_;
 };
 
 }  // namespace page

@@ -1,6 +1,8 @@
 #include "page/PageObject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "page/Query.h"
 #include "page/cdp/PageHost.h"
@@ -15,6 +17,15 @@ constexpr std::size_t kBatchEntries = 100000;
 constexpr double kBatchCharacters = 1 << 22;
 
 }  // namespace
+
+int toInt(double v) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    if (!std::isfinite(v)) return 0;
+    if (v >= kMost) return kMost;
+    if (v <= kLeast) return kLeast;
+    return static_cast<int>(v);  // truncation toward zero
+}
 
 PageObject::PageObject(std::shared_ptr<cdp::RemoteList> list, int index)
     : list_(std::move(list)), index_(index) {}

@@ -80,6 +80,10 @@ private:
 
 using PageObjectList = std::vector<PageObject>;
 
+// A number of the page as an int: truncated toward zero, held to int's range, 0 when it is not
+// finite.
+int toInt(double number);
+
 // The text an empty reference reports.
 inline constexpr const char* kEmptyObjectError = "对象为空";
 

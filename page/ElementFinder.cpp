@@ -1,0 +1,116 @@
+#include "page/ElementFinder.h"
+
+namespace page {
+
+namespace {
+
+using Value = cdp::Value;
+
+std::string tagOrAll(std::string_view tag) {
+    return tag.empty() ? std::string("*") : std::string(tag);
+}
+
+}  // namespace
+
+std::shared_ptr<cdp::RemoteList> ElementFinder::elementsOfTag(const Page& page,
+                                                              std::string_view tagView) {
+    const PageObject& document = page.document();
+    std::string tag = tagOrAll(tagView);
+    // A list whose document has gone (navigated away, crashed) holds nothing that can be read
+    // any more; it is built again rather than kept until the next click.
+    if (tag == tagCacheTag_ && tagCacheList_ && page.host && page.host->alive(*tagCacheList_)) {
+        return tagCacheList_;
+    }
+    tagCacheTag_ = tag;
+    tagCacheList_.reset();
+    auto list = document.invokeList("elementsOfAllDocuments", {Value::str(tag)});
+    // A nested lookup during the wait may have built the cache for another tag meanwhile; the
+    // last one built wins, as if the calls had run one after the other.
+    tagCacheTag_ = tag;
+    tagCacheList_ = list;
+    return list;
+}
+
+void ElementFinder::clear() {
+    tagCacheTag_.clear();
+    tagCacheList_.reset();
+    collectionCacheTag_.clear();
+    collectionCache_.reset();
+}
+
+PageObject ElementFinder::byIdOrName(const Page& page, std::string_view value,
+                                     std::string_view tagView, std::int64_t ordinal) {
+    std::string tag = tagOrAll(tagView);
+    if (tag != collectionCacheTag_ || !collectionCache_ ||
+        !(page.host && page.host->alive(*collectionCache_))) {
+        collectionCacheTag_ = tag;
+        collectionCache_.reset();
+        auto colls = page.document().invokeList("collectionsOfAllDocuments", {Value::str(tag)});
+        collectionCacheTag_ = tag;
+        collectionCache_ = colls;
+    }
+    if (!collectionCache_) return {};
+    const std::string key = "id:" + std::string(value) + '\x01' + std::to_string(ordinal);
+    auto found = collectionCache_->keptList(-1, key);
+    if (!found) {
+        const cdp::PageHost::Keep keep{-1, key, false};
+        found = PageObject(collectionCache_, -1)
+                    .invokeList(
+                        "byIdOrName",
+                        {Value::str(std::string(value)), Value::num(static_cast<double>(ordinal))},
+                        &keep);
+    }
+    if (!found || found->size() == 0) return {};
+    return PageObject(found, 0);
+}
+
+bool ElementFinder::find(const Page& page, std::string_view queryText, PageObject& element,
+                         std::string_view tagView, std::int64_t ordinal) {
+    const std::string tag = tagOrAll(tagView);
+    // A lost document is attached again before anything else, whatever the query.
+    page.document();
+    const Query q = parseQuery(queryText, ordinal);
+    switch (q.kind) {
+        case Query::Kind::Nothing:
+            return false;
+        case Query::Kind::Position: {
+            auto all = elementsOfTag(page, q.tagFromQuery ? q.tag : tag);
+            if (!all || q.position < 0 || static_cast<std::uint64_t>(q.position) >= all->size()) {
+                return false;
+            }
+            element = PageObject(all, static_cast<int>(q.position));
+            return true;
+        }
+        case Query::Kind::IdOrName:
+            // The fast lookup fills the reference, empty when it finds nothing.
+            element = byIdOrName(page, q.rawValue, tag, q.ordinal);
+            if (!element.empty()) return true;
+            break;
+        case Query::Kind::Attribute:
+            break;
+    }
+    auto all = elementsOfTag(page, tag);
+    if (!all) return false;
+    const int index = matchIndex(all, q);
+    if (index < 0 || static_cast<std::size_t>(index) >= all->size()) return false;
+    element = PageObject(all, index);
+    return true;
+}
+
+int ElementFinder::matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q) {
+    const std::string key = "m:" + q.name + '\x01' + q.value + '\x01' + (q.partial ? "1" : "0") +
+                            '\x01' + std::to_string(q.ordinal);
+    if (const Value* kept = all->keptValue(-1, key)) return toInt(kept->number);
+    const cdp::PageHost::Keep keep{-1, key, false};
+    Value index;
+    if (!PageObject(all, -1).invokeValue(
+            "match",
+            {Value::str(q.name), Value::str(q.value), Value::boolean(q.partial),
+             Value::num(static_cast<double>(q.ordinal))},
+            index, &keep)) {
+        return -1;
+    }
+    return toInt(index.number);
+}
+
+}  // namespace page

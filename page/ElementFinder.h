@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "page/PageObject.h"
+#include "page/Query.h"
+#include "page/cdp/PageHost.h"
+
+namespace page {
+
+// The lookup engine behind PageAutomation: it finds elements of the hosted page by query string,
+// by id or name and by position among the elements of a tag.
+//
+// It keeps the list of the last tag looked up across all documents (stale until cleared, as the
+// player expects: a click clears it) and the documents' collections for the fast id and name
+// lookup. The lookups themselves are kept as standing questions by the page's agent (see
+// cdp::RemoteList), so asking again costs no round trip while their answers stay the same.
+class ElementFinder {
+public:
+    // Where the finder gets the page: the document (attached again first when the reference was
+    // lost; asked only when a lookup needs it) and the page host whose lists it checks.
+    struct Page {
+        std::function<const PageObject&()> document;
+        const cdp::PageHost* host = nullptr;
+    };
+
+    // The elements of a tag in every document, frames included ("" or "*": all).
+    std::shared_ptr<cdp::RemoteList> elementsOfTag(const Page& page, std::string_view tag);
+    bool find(const Page& page, std::string_view query, PageObject& element, std::string_view tag,
+              std::int64_t ordinal);
+    PageObject byIdOrName(const Page& page, std::string_view value, std::string_view tag,
+                          std::int64_t ordinal);
+    void clear();
+
+private:
+    // The position of the query's match in the list, -1 for none.
+    int matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q);
+
+    std::string tagCacheTag_;
+    std::shared_ptr<cdp::RemoteList> tagCacheList_;
+    std::string collectionCacheTag_;
+    std::shared_ptr<cdp::RemoteList> collectionCache_;
+};
+
+}  // namespace page
