@@ -1,11 +1,11 @@
 #include "page/cdp/PageHost.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
+#include "page/cdp/AgentCalls.h"
 #include "page/cdp/Base64.h"
 #include "page/cdp/PageAgent.h"
 #include "page/cdp/PipeTransport.h"
@@ -23,12 +23,6 @@ constexpr std::chrono::milliseconds kStartTimeout{15000};
 constexpr std::chrono::seconds kRequestForgetAfter{30};
 // How long a probe of a page that stopped answering may take before the next one goes out.
 constexpr std::chrono::seconds kProbeTimeout{30};
-// A call kept waiting for the agent's reports waits as long as nothing the player asked
-// changes; this only bounds it.
-constexpr std::chrono::hours kReportWaitLimit{24};
-// Calls kept waiting for the agent's reports: two, so that reports the agent sends in two goes
-// arrive without a round trip in between.
-constexpr int kReportWaits = 2;
 // A recovery put off while a call waits (its calls would wait inside that one), or while another
 // recovery runs.
 constexpr std::chrono::milliseconds kRecoveryAfterCalls{20};
@@ -36,56 +30,10 @@ constexpr std::chrono::milliseconds kRecoveryAfterRecovery{100};
 // A browser that cannot start (or keeps dying) is tried again after 1 s, 2 s, 4 s ... up to 30 s.
 constexpr std::chrono::milliseconds kRetryFirst{1000};
 constexpr std::chrono::milliseconds kRetryLongest{30000};
-// Releases of lists travel with the next call; this many get a message of their own.
-constexpr std::size_t kReleasesPerMessage = 1024;
-
-Json toJson(const Value& v) {
-    switch (v.kind) {
-        case Value::Kind::Bool:
-            return v.flag;
-        case Value::Kind::Number:
-            return std::isfinite(v.number) ? Json(v.number) : Json(0);
-        case Value::Kind::Text:
-            return v.text;
-        case Value::Kind::Null:
-            break;
-    }
-    return nullptr;
-}
-
-Value fromJson(const Json& j) {
-    if (j.is_boolean()) return Value::boolean(j.get<bool>());
-    if (j.is_number()) return Value::num(j.get<double>());
-    if (j.is_string()) return Value::str(j.get<std::string>());
-    return Value();
-}
-
-std::string exceptionText(const Json& details) {
-    if (details.contains("exception") && details["exception"].contains("description") &&
-        details["exception"]["description"].is_string()) {
-        std::string d = details["exception"]["description"].get<std::string>();
-        return d.substr(0, d.find('\n'));
-    }
-    return details.value("text", std::string("script error"));
-}
-
-// Whether a script evaluation failed, in the protocol or by throwing in the page; says why.
-bool failedEvaluation(const Reply& r, std::string& error) {
-    if (!r.ok) {
-        error = r.error;
-        return true;
-    }
-    if (r.result.contains("exceptionDetails")) {
-        error = exceptionText(r.result["exceptionDetails"]);
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 PageHost::PageHost(platform::EventLoop& loop, Options options)
-    : loop_(loop), options_(std::move(options)) {
+    : loop_(loop), options_(std::move(options)), agent_(std::make_unique<AgentCalls>(*this)) {
     // Names the events between the player's two scripts in the page; a page cannot guess it.
     std::random_device random;
     char text[33];
@@ -191,7 +139,7 @@ void PageHost::noteChange() {
 }
 
 void PageHost::clearContexts() {
-    watches_.clear();
+    agent_->forgetQuestions();
     liveContexts_.clear();
     uniqueOf_.clear();
     agentContext_.clear();
@@ -313,77 +261,6 @@ bool PageHost::busy() const {
                        [&](const auto& r) { return now - r.second.started < kRequestForgetAfter; });
 }
 
-void PageHost::awaitReports() {
-    while (waitsOut_ < kReportWaits && !watches_.empty() && ready() && !root_.objectId.empty()) {
-        ++waitsOut_;
-        std::weak_ptr<bool> alive = alive_;
-        const std::string context = root_.context;
-        connection_->send(
-            "Runtime.callFunctionOn",
-            {{"functionDeclaration", agentWaitFunction()},
-             {"objectId", root_.objectId},
-             {"arguments", Json::array({Json{{"value", reportsTaken_}}})},
-             {"awaitPromise", true},
-             {"returnByValue", true},
-             {"silent", true}},
-            sessionId_, kReportWaitLimit, [this, alive, context](Reply&& r) {
-                if (alive.expired()) return;
-                --waitsOut_;
-                // A wait of a document that is gone ends with an error.
-                if (!r.ok || context != root_.context) return;
-                try {
-                    applyUpdates(r.result.value("result", Json::object()).value("value", Json()));
-                } catch (const std::exception&) {
-                    // An answer of an unexpected shape carries no reports.
-                }
-                // Called from inside the registry: the next wait goes out from the loop.
-                loop_.post([this, alive] {
-                    if (!alive.expired()) awaitReports();
-                });
-            });
-    }
-}
-
-void PageHost::applyUpdates(const Json& updates) {
-    if (!updates.is_array()) return;
-    for (const auto& u : updates) {
-        // [question id, sequence number, kind, data]
-        if (!u.is_array() || u.size() != 4 || !u[0].is_number_unsigned() ||
-            !u[1].is_number_unsigned() || !u[2].is_string()) {
-            continue;
-        }
-        const std::uint64_t seq = u[1].get<std::uint64_t>();
-        reportsTaken_ = std::max(reportsTaken_, seq);
-        auto it = watches_.find(u[0].get<std::uint64_t>());
-        if (it == watches_.end()) continue;
-        Watch& w = it->second;
-        const std::string& kind = u[2].get_ref<const std::string&>();
-        auto list = w.list.lock();
-        if (!list || kind == "x") {
-            if (list) list->drop(w.perEntry ? -2 : w.index, w.key, it->first);
-            watches_.erase(it);
-            noteChange();
-            continue;
-        }
-        if (seq <= w.seq) continue;
-        w.seq = seq;
-        noteChange();
-        if (kind == "v") {
-            list->keep(w.index, w.key, fromJson(u[3]), it->first);
-        } else if (kind == "d" && u[3].is_array()) {
-            for (const auto& change : u[3]) {
-                if (!change.is_array() || change.size() != 2 || !change[0].is_number_unsigned()) {
-                    continue;
-                }
-                const auto entry = change[0].get<std::uint64_t>();
-                if (entry < list->size()) {
-                    list->keep(static_cast<int>(entry), w.key, fromJson(change[1]), it->first);
-                }
-            }
-        }
-    }
-}
-
 void PageHost::handleEvent(const std::string& method, const Json& params,
                            const std::string& sessionId) {
     if (method == "Connection.closed") {
@@ -426,7 +303,7 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         liveContexts_.erase(unique);
         if (unique == agentContext_) agentContext_.clear();
         // The questions kept there went with it.
-        if (unique == root_.context) watches_.clear();
+        if (unique == agent_->root().context) agent_->forgetQuestions();
         if (unique == pageContext_) pageContext_.clear();
         noteChange();
     } else if (method == "Runtime.executionContextsCleared") {
@@ -597,7 +474,7 @@ bool PageHost::resolveDocumentChecked(RemoteList& list) {
     }
     std::string context = agentContext_;
     std::uint64_t incarnation = incarnation_;
-    std::uint64_t id = nextListId_++;
+    std::uint64_t id = agent_->newListId();
     // The agent is installed with every document; evaluating it again only makes sure (it
     // returns at once when present). The result is the agent's handle that calls run on.
     Json params = {{"expression", pageAgentSource(token_) + "\n;__lanqi.root(" +
@@ -611,13 +488,7 @@ bool PageHost::resolveDocumentChecked(RemoteList& list) {
         liveContexts_.count(context) == 0) {
         return false;
     }
-    if (root_.context != context || root_.incarnation != incarnation) {
-        // A new agent: nothing of the old one's is owed to it.
-        pendingReleases_.clear();
-        droppedWatches_.clear();
-        reportsTaken_ = 0;
-    }
-    root_ = Root{obj["objectId"].get<std::string>(), context, incarnation};
+    agent_->setRoot({obj["objectId"].get<std::string>(), context, incarnation});
     release(list);
     list.id_ = id;
     list.context_ = context;
@@ -641,19 +512,8 @@ std::shared_ptr<RemoteList> PageHost::makeList(std::uint64_t id, std::size_t len
 }
 
 void PageHost::release(const RemoteList& list) {
-    if (list.id_ == 0 || !alive(list) || list.context_ != root_.context) return;
-    pendingReleases_.push_back(list.id_);
-    if (pendingReleases_.size() >= kReleasesPerMessage && connection_ && !root_.objectId.empty()) {
-        Json args = Json::array({Json{{"value", {{"r", pendingReleases_}}}}});
-        pendingReleases_.clear();
-        connection_->send("Runtime.callFunctionOn",
-                          {{"functionDeclaration", agentCallFunction()},
-                           {"objectId", root_.objectId},
-                           {"arguments", std::move(args)},
-                           {"returnByValue", true},
-                           {"silent", true}},
-                          sessionId_);
-    }
+    if (list.id_ == 0 || !alive(list) || list.context_ != agent_->root().context) return;
+    agent_->release(list.id_);
 }
 
 bool PageHost::usable(const std::shared_ptr<RemoteList>& list, std::string& error) {
@@ -669,127 +529,11 @@ bool PageHost::usable(const std::shared_ptr<RemoteList>& list, std::string& erro
         error = "the page object is gone";
         return false;
     }
-    if (list->context_ != root_.context || root_.objectId.empty()) {
+    if (list->context_ != agent_->root().context || agent_->root().objectId.empty()) {
         error = "the page object is gone";
         return false;
     }
     return true;
-}
-
-Reply PageHost::callAgent(Json control, Json arguments) {
-    if (!pendingReleases_.empty()) {
-        control["r"] = pendingReleases_;
-        pendingReleases_.clear();
-    }
-    if (!droppedWatches_.empty()) {
-        control["x"] = droppedWatches_;
-        droppedWatches_.clear();
-    }
-    control["a"] = reportsTaken_;
-    arguments.insert(arguments.begin(), Json{{"value", std::move(control)}});
-    std::string context = root_.context;
-    Reply r = call("Runtime.callFunctionOn",
-                   {{"functionDeclaration", agentCallFunction()},
-                    {"objectId", root_.objectId},
-                    {"arguments", std::move(arguments)},
-                    {"returnByValue", true},
-                    {"silent", true}},
-                   options_.callTimeout);
-    if (!r.ok && (r.error.find("Cannot find context") != std::string::npos ||
-                  r.error.find("Could not find object") != std::string::npos)) {
-        // The context went away before the browser told us (a navigation under way).
-        liveContexts_.erase(context);
-    }
-    return r;
-}
-
-void PageHost::readOutcome(const Json& value, const std::string& context, std::uint64_t newId,
-                           Outcome& out) {
-    if (!value.is_object()) {
-        out.error = "unexpected answer";
-        return;
-    }
-    // Answers that changed elsewhere travel with every answer.
-    if (value.contains("u")) applyUpdates(value["u"]);
-    if (value.contains("e")) {
-        out.error = value["e"].is_string() ? value["e"].get<std::string>() : "error";
-        return;
-    }
-    if (value.contains("n")) {
-        if (!newId) {
-            out.error = "unexpected list";
-            return;
-        }
-        out.list = makeList(
-            newId, value["n"].is_number_unsigned() ? value["n"].get<std::size_t>() : 0, context);
-        out.ok = true;
-        return;
-    }
-    const Json& v = value.value("v", Json());
-    if (v.is_array()) {
-        out.values.reserve(v.size());
-        for (const auto& item : v) out.values.push_back(fromJson(item));
-    } else {
-        out.value = fromJson(v);
-    }
-    out.ok = !newId;
-    if (newId) out.error = "not a list";
-}
-
-PageHost::Outcome PageHost::invokeChecked(const std::shared_ptr<RemoteList>& list, int index,
-                                          std::string_view method, const std::vector<Value>& args,
-                                          bool wantList, const Keep* keep) {
-    Outcome out;
-    if (!usable(list, out.error)) return out;
-    const std::uint64_t newId = wantList ? nextListId_++ : 0;
-    Json control = {{"l", list->id_}, {"i", index}, {"m", method}, {"n", newId}};
-    std::uint64_t watch = 0;
-    if (keep) {
-        watch = nextWatchId_++;
-        control["w"] = watch;
-        // Known before the answer: a report of a change can overtake it.
-        watches_[watch] = Watch{list, keep->index, keep->key, keep->perEntry, wantList, 0};
-    }
-    Json arguments = Json::array();
-    for (const auto& a : args) arguments.push_back(Json{{"value", toJson(a)}});
-    const std::string context = list->context_;
-    Reply r = callAgent(std::move(control), std::move(arguments));
-    if (failedEvaluation(r, out.error)) {
-        if (watch) {
-            // The agent may have kept it before the answer was lost.
-            watches_.erase(watch);
-            droppedWatches_.push_back(watch);
-        }
-        return out;
-    }
-    const Json& value = r.result.value("result", Json::object()).value("value", Json());
-    readOutcome(value, context, newId, out);
-    const Json& seq = value.is_object() ? value.value("w", Json()) : Json();
-    if (watch && out.ok && seq.is_number_unsigned()) {
-        keepAnswer(watch, seq.get<std::uint64_t>(), list, out);
-    } else {
-        watches_.erase(watch);
-    }
-    return out;
-}
-
-void PageHost::keepAnswer(std::uint64_t watch, std::uint64_t seq,
-                          const std::shared_ptr<RemoteList>& owner, const Outcome& out) {
-    auto it = watches_.find(watch);
-    // Dropped meanwhile, or a later report already took its place.
-    if (it == watches_.end() || it->second.seq >= seq) return;
-    Watch& w = it->second;
-    w.seq = seq;
-    if (w.isList) {
-        owner->keepList(w.index, w.key, out.list, watch);
-    } else if (w.perEntry) {
-        for (std::size_t i = 0; i < out.values.size() && i < owner->size(); ++i) {
-            owner->keep(static_cast<int>(i), w.key, out.values[i], watch);
-        }
-    } else {
-        owner->keep(w.index, w.key, out.value, watch);
-    }
-    awaitReports();
 }
 
 PageHost::Outcome PageHost::evaluateChecked(const std::string& script, bool wantText) {
@@ -802,13 +546,7 @@ PageHost::Outcome PageHost::evaluateChecked(const std::string& script, bool want
     addContext(params, pageContext_);
     Reply r = call("Runtime.evaluate", std::move(params), options_.callTimeout);
     // What the script changed reaches the kept answers before anyone reads them again.
-    if (!watches_.empty() && ready() && !root_.objectId.empty()) {
-        Reply taken = callAgent(Json::object(), Json::array());
-        if (taken.ok) {
-            const Json& value = taken.result.value("result", Json::object()).value("value", Json());
-            if (value.is_object() && value.contains("u")) applyUpdates(value["u"]);
-        }
-    }
+    agent_->takeReports();
     if (failedEvaluation(r, out.error)) return out;
     const Json& obj = r.result.value("result", Json::object());
     std::string type = obj.value("type", std::string());
@@ -923,7 +661,9 @@ PageHost::Outcome PageHost::invoke(const std::shared_ptr<RemoteList>& list, int 
                                    std::string_view method, const std::vector<Value>& args,
                                    bool wantList, const Keep* keep) {
     try {
-        return invokeChecked(list, index, method, args, wantList, keep);
+        Outcome out;
+        if (!usable(list, out.error)) return out;
+        return agent_->invoke(list, index, method, args, wantList, keep);
     } catch (const std::exception& e) {
         Outcome out;
         out.error = e.what();

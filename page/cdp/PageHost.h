@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "page/cdp/BrowserProcess.h"
@@ -19,6 +18,8 @@
 #include "platform/EventLoop.h"
 
 namespace page::cdp {
+
+class AgentCalls;
 
 // The page host: one headless browser, one page in it, and the player's view of that page.
 //
@@ -133,6 +134,7 @@ public:
 
 private:
     friend class RemoteList;
+    friend class AgentCalls;
     enum class State { Stopped, Ready, Recovering };
 
     bool launch();
@@ -142,9 +144,6 @@ private:
     bool resolveDocumentChecked(RemoteList& list);
     void handleEvent(const std::string& method, const nlohmann::json& params,
                      const std::string& sessionId);
-    Outcome invokeChecked(const std::shared_ptr<RemoteList>& list, int index,
-                          std::string_view method, const std::vector<Value>& args, bool wantList,
-                          const Keep* keep);
     Outcome evaluateChecked(const std::string& script, bool wantText);
     std::vector<unsigned char> captureChecked(double x, double y, double width, double height);
     std::vector<unsigned char> resourceBytesChecked(const std::string& url);
@@ -159,15 +158,6 @@ private:
     std::shared_ptr<RemoteList> makeList(std::uint64_t id, std::size_t length,
                                          const std::string& context);
     bool usable(const std::shared_ptr<RemoteList>& list, std::string& error);
-    Reply callAgent(nlohmann::json control, nlohmann::json arguments);
-    void readOutcome(const nlohmann::json& value, const std::string& context, std::uint64_t newId,
-                     Outcome& out);
-    void applyUpdates(const nlohmann::json& updates);
-    // Keeps calls waiting in the page while questions are kept; the agent answers them with the
-    // answers that changed.
-    void awaitReports();
-    void keepAnswer(std::uint64_t watch, std::uint64_t seq,
-                    const std::shared_ptr<RemoteList>& owner, const Outcome& out);
     void clearContexts();
     void noteChange();
     static void addContext(nlohmann::json& params, const std::string& context);
@@ -215,34 +205,9 @@ private:
     int failedRecoveries_ = 0;
     platform::EventLoop::TimerId recoveryTimer_ = 0;
     std::shared_ptr<RemoteList> document_;
-    // The agent of the current top-level document, which every call runs on.
-    struct Root {
-        std::string objectId;
-        std::string context;
-        std::uint64_t incarnation = 0;
-    };
-    Root root_;
-    std::uint64_t nextListId_ = 1;
-    // The questions the page's agent keeps for the mirror, by id: where their answers live and
-    // the sequence number of the last answer taken in (answers can arrive out of order: a
-    // report read while the call that asked is still waiting for its turn).
-    struct Watch {
-        std::weak_ptr<RemoteList> list;
-        int index = -1;
-        std::string key;
-        bool perEntry = false;
-        bool isList = false;
-        std::uint64_t seq = 0;
-    };
-    std::unordered_map<std::uint64_t, Watch> watches_;
-    std::uint64_t nextWatchId_ = 1;
-    // The highest sequence number of the reports taken in: every report up to it has arrived
-    // (each answer carries all the reports not yet acknowledged).
-    std::uint64_t reportsTaken_ = 0;
-    // Questions the agent may keep although their call failed on the way back.
-    std::vector<std::uint64_t> droppedWatches_;
-    int waitsOut_ = 0;
-    std::vector<std::uint64_t> pendingReleases_;
+    // The calls to the agent of the current top-level document, which every call runs on, and
+    // the questions it keeps.
+    std::unique_ptr<AgentCalls> agent_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

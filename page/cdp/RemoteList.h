@@ -47,6 +47,7 @@ public:
 
 private:
     friend class PageHost;
+    friend class AgentCalls;
     RemoteList() = default;
     bool fresh();
     void keep(int index, const std::string& key, Value value, std::uint64_t watch);

@@ -19,4 +19,8 @@ struct Reply {
     }
 };
 
+// Whether a script evaluation (Runtime.evaluate, Runtime.callFunctionOn) failed, in the protocol
+// or by throwing in the page; says why (the first line of the exception's description).
+bool failedEvaluation(const Reply& reply, std::string& error);
+
 }  // namespace page::cdp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 
@@ -35,5 +36,10 @@ struct Value {
     }
     bool isNull() const { return kind == Kind::Null; }
 };
+
+// A value as a protocol argument (a number that is not finite goes as 0), and a protocol value
+// as a value (anything but a boolean, number or text is nothing).
+nlohmann::json toJson(const Value& value);
+Value fromJson(const nlohmann::json& json);
 
 }  // namespace page::cdp
