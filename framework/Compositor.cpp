@@ -245,7 +245,7 @@ void Compositor::compose(ControlId id) {
     ControlRecord& rec = *recPtr;
     const drawing::RectI whole{0, 0, rec.width + 1, rec.height + 1};
     const drawing::RectI client = clientRect(rec);
-    const bool transitionRunning = rec.transition.mode != 0 && rec.transition.timerId != 0;
+    const bool transitionRunning = rec.transition.mode != TransitionMode::Off && rec.transition.timerId != 0;
     const bool leaf = rec.childIds.empty() && !rec.isTopLevelWindow() && !transitionRunning;
     // The composed bitmap was not kept while the content stood for it: rebuild all of it.
     const bool wasContent = rec.composedIsContent && !leaf;
@@ -355,7 +355,7 @@ bool Compositor::composeTransition(ControlRecord& rec) {
     ControlRecord::Transition& t = rec.transition;
     const drawing::RectI r{static_cast<int>(t.rect.x), static_cast<int>(t.rect.y),
                            static_cast<int>(t.rect.width), static_cast<int>(t.rect.height)};
-    if (t.mode == 1 && t.phase == 1) {
+    if (t.mode == TransitionMode::CrossFade && t.phase == 1) {
         // The new look, painted by the render pass that just ran.
         if (t.snapshots.size() >= 2) blitPixels(t.snapshots[1].bitmap, 0, 0, rec.content.bitmap, r);
         t.currentAlpha = 0;
@@ -363,7 +363,7 @@ bool Compositor::composeTransition(ControlRecord& rec) {
     }
     t.currentAlpha = std::min(t.currentAlpha + std::max(t.step, 1), 255);
     if (t.currentAlpha >= 255) {
-        t.mode = 0;
+        t.mode = TransitionMode::Off;
         t.phase = 0;
         t.snapshots.clear();
         return false;
@@ -378,7 +378,7 @@ bool Compositor::composeTransition(ControlRecord& rec) {
     clearPixels(rec.composed, inside);
     if (inside.isEmpty()) return true;
     const int alphas[3] = {t.keepOld ? 255 : 255 - t.currentAlpha, t.currentAlpha, 255};
-    const std::size_t count = t.mode == 2 ? 3 : 2;
+    const std::size_t count = t.mode == TransitionMode::SnapshotFade ? 3 : 2;
     for (std::size_t i = 0; i < count && i < t.snapshots.size(); ++i) {
         blendPixels(rec.composed, t.snapshots[i].bitmap, r.x, r.y, alphas[i], &inside);
     }

@@ -270,8 +270,8 @@ public:
 
     // ---- Transitions (see Compositor) ---------------------------------------------------------
 
-    // Whether a transition runs (a timer or a mode); the mode goes to `mode` when nonzero.
-    bool transitionState(int* mode = nullptr, ControlId id = kSelf) const;
+    // Whether a transition runs (a timer or a mode); the mode goes to `mode` when it is not Off.
+    bool transitionState(TransitionMode* mode = nullptr, ControlId id = kSelf) const;
     void stopTransition(ControlId id = kSelf);
     // Cross-fades the rectangle from the current content to what the next paint draws. Started
     // again while running, it restarts from the content as it is now.

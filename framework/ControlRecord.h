@@ -51,7 +51,7 @@ struct ControlRecord {
     };
 
     struct Transition {
-        int mode = 0;   // 0 none, 1 cross-fade, 2 snapshot fade
+        TransitionMode mode = TransitionMode::Off;
         int phase = 0;  // 1: the new look still has to be captured; 2: blending
         platform::EventLoop::TimerId timerId = 0;
         drawing::RectF rect;

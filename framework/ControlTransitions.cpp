@@ -16,11 +16,12 @@ drawing::RectF Control::transitionRect(const ControlRecord& rec,
     return {0, 0, static_cast<float>(rec.width + 1), static_cast<float>(rec.height + 1)};
 }
 
-bool Control::transitionState(int* mode, ControlId id) const {
+bool Control::transitionState(TransitionMode* mode, ControlId id) const {
     const ControlRecord* rec = record(id);
     if (!rec) return false;
-    if (mode && rec->transition.mode != 0) *mode = rec->transition.mode;
-    return rec->transition.timerId != 0 || rec->transition.mode != 0;
+    const TransitionMode current = rec->transition.mode;
+    if (mode && current != TransitionMode::Off) *mode = current;
+    return rec->transition.timerId != 0 || current != TransitionMode::Off;
 }
 
 void Control::stopTransition(ControlId id) {
@@ -28,7 +29,7 @@ void Control::stopTransition(ControlId id) {
     if (!rec || !rec->transition.timerId) return;
     if (rec->owner) rec->owner->stopMediaTimer(rec->transition.timerId);
     rec->transition.timerId = 0;
-    rec->transition.mode = 0;
+    rec->transition.mode = TransitionMode::Off;
     rec->transition.phase = 0;
     clearSnapshots(id);
 }
@@ -52,7 +53,7 @@ void Control::startCrossFade(int intervalMs, int step, std::optional<drawing::Re
     addSnapshot(area.width, area.height, target);
     // The old look: the content as it is now.
     blitPixels(t.snapshots[0].bitmap, 0, 0, rec->content.bitmap, area);
-    t.mode = 1;
+    t.mode = TransitionMode::CrossFade;
     t.phase = 1;
     t.step = std::max(step, 1);
     t.keepOld = keepOld;
@@ -72,7 +73,7 @@ std::array<cairo_t*, 3> Control::startSnapshotFade(int phase, int intervalMs, in
     if (t.timerId) {
         rec->owner->stopMediaTimer(t.timerId);
         t.timerId = 0;
-        t.mode = 0;
+        t.mode = TransitionMode::Off;
     }
     if (phase == 0) {
         clearSnapshots(target);
@@ -83,9 +84,9 @@ std::array<cairo_t*, 3> Control::startSnapshotFade(int phase, int intervalMs, in
             snapshot.surface = std::make_unique<drawing::DrawingSurface>();
             graphics[i] = snapshot.surface->createWithGraphics(snapshot.bitmap);
         }
-        t.mode = 2;
+        t.mode = TransitionMode::SnapshotFade;
         t.keepOld = keepOld;
-    } else if (t.mode == 2) {
+    } else if (t.mode == TransitionMode::SnapshotFade) {
         for (ControlRecord::Snapshot& snapshot : t.snapshots) {
             if (snapshot.surface) snapshot.surface->release();
         }
@@ -102,7 +103,7 @@ int Control::onTransitionTick(TimerId timerId) {
     ControlRecord* rec = record();
     if (!rec) return 0;
     ControlRecord::Transition& t = rec->transition;
-    if (t.mode == 0 && t.timerId) {
+    if (t.mode == TransitionMode::Off && t.timerId) {
         // The fade ended in the last compose; its timer goes with the next tick.
         stopMediaTimer(t.timerId);
         t.timerId = 0;

@@ -22,6 +22,10 @@ using EventCallback = std::function<int(platform::WindowId, ControlId, std::uint
 using EventEntry = EventCallback;
 
 // Insets of a control's client area, in which its children are placed.
+// What a control's transition does: nothing, a cross-fade from the content as it was to the
+// content as it is painted next, or a fade between snapshots the caller drew.
+enum class TransitionMode { Off, CrossFade, SnapshotFade };
+
 struct Padding {
     int left = 0;
     int top = 0;

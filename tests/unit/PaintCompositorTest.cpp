@@ -330,10 +330,10 @@ TEST_F(PaintCompositorTest, CrossFadeRunsItsAlphaSequenceAndRestartsFromTheCurre
     const ControlRecord::Transition& t = rec(id).transition;
     std::vector<int> alphas{t.currentAlpha};
     std::vector<int> reds{static_cast<int>((composedPixel(c, 5, 5) >> 16) & 0xFF)};
-    while (t.mode != 0 && alphas.size() < 20) {
+    while (t.mode != TransitionMode::Off && alphas.size() < 20) {
         loop.runFor(10ms);
         c.render();
-        alphas.push_back(t.mode != 0 ? t.currentAlpha : 255);
+        alphas.push_back(t.mode != TransitionMode::Off ? t.currentAlpha : 255);
         reds.push_back(static_cast<int>((composedPixel(c, 5, 5) >> 16) & 0xFF));
     }
     EXPECT_EQ(alphas, (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 255}));
@@ -389,9 +389,9 @@ TEST_F(PaintCompositorTest, SnapshotFadeBlendsTheCallersPictures) {
     drawing::fillRect(g[0], {0, 0, 11, 11}, kBlack);
     drawing::fillRect(g[1], {0, 0, 11, 11}, kWhite);
     drawing::fillRect(g[2], {0, 0, 2, 2}, kBlue);
-    int mode = 0;
+    TransitionMode mode = TransitionMode::Off;
     EXPECT_TRUE(c.transitionState(&mode));
-    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(mode, TransitionMode::SnapshotFade);
     c.snapshotFade(1, 10, 51);
     c.render();
     EXPECT_EQ(rec(id).transition.currentAlpha, 51);
@@ -403,7 +403,7 @@ TEST_F(PaintCompositorTest, SnapshotFadeBlendsTheCallersPictures) {
         loop.runFor(10ms);
         c.render();
     }
-    EXPECT_EQ(rec(id).transition.mode, 0);
+    EXPECT_EQ(rec(id).transition.mode, TransitionMode::Off);
     EXPECT_EQ(composedPixel(c, 5, 5), kRed);  // back to the content
 }
 
