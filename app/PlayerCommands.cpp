@@ -37,7 +37,7 @@ int onPlayerEvent(PlayerGlobals& g, platform::WindowId window, framework::Contro
             case msgs::WM_LBUTTONDOWN:
             case msgs::WM_LBUTTONDBLCLK:
                 // The release then turns into a click on the veil.
-                g.resumeOverlay->grabMouse(window);
+                g.resumeOverlay->captureMouse(window);
                 break;
             case msgs::WM_MOUSEHOVER:
                 framework::setWindowCursor(window, kHandCursor);

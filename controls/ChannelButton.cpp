@@ -26,7 +26,7 @@ framework::ControlId ChannelButton::createButton(const Look& look, framework::Co
     name_.create(id, look.nameBox.x, look.nameBox.y, look.nameBox.width, look.nameBox.height, name,
                  "微软雅黑", kNameSize, kNameColor, 0, 0, look.nameAlignment);
     overlay_.create(id, 0, 0, look.width, look.height, "");
-    overlay_.setEventCallback(eventEntry());
+    overlay_.setEventCallback(eventEntryPointer());
     setInputControl(overlay_.id());
     setHandCursor(true);
     setKeepsHoverWhileCaptured(true);
@@ -53,7 +53,7 @@ int ChannelButton::handleMessage(platform::WindowId hwnd, framework::ControlId i
                                  std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
     ButtonBase::handleMessage(hwnd, id, msg, wParam, lParam);
     if (look_ && id == overlay_.id() && msg == framework::FXM_CLICK) {
-        sendEvent(selfId(), 0, look_->clickEvent);
+        sendEvent(this->id(), 0, look_->clickEvent);
     }
     return 1;
 }

@@ -65,7 +65,7 @@ void LyricsView::startScroll() {
     stopScroll();
     scrollTarget_ = offset_;
     progress_ = 0;
-    scrollTimer_ = startTimer(kScrollStep);
+    scrollTimer_ = startMediaTimer(kScrollStep);
 }
 
 void LyricsView::layout() {
@@ -153,7 +153,7 @@ const drawing::TextLayout& LyricsView::lineLayout(std::size_t index) {
 }
 
 void LyricsView::stopScroll() {
-    if (scrollTimer_) stopTimer(scrollTimer_);
+    if (scrollTimer_) stopMediaTimer(scrollTimer_);
     scrollTimer_ = 0;
 }
 

@@ -45,11 +45,11 @@ void PictureBox::play() {
     if (frameDelays_.empty() || frameTimer_) return;
     advance();
     intervalMs_ = currentDelayMs();
-    frameTimer_ = startTimer(intervalMs_);
+    frameTimer_ = startMediaTimer(intervalMs_);
 }
 
 void PictureBox::pause() {
-    if (frameTimer_) stopTimer(frameTimer_);
+    if (frameTimer_) stopMediaTimer(frameTimer_);
     frameTimer_ = 0;
 }
 
@@ -90,8 +90,8 @@ void PictureBox::onMediaTimer(TimerId timerId, std::intptr_t) {
     advance();
     const int interval = currentDelayMs();
     if (interval == intervalMs_) return;
-    stopTimer(frameTimer_);
-    frameTimer_ = startTimer(interval);
+    stopMediaTimer(frameTimer_);
+    frameTimer_ = startMediaTimer(interval);
     intervalMs_ = interval;
 }
 

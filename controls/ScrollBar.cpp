@@ -192,7 +192,7 @@ int ScrollBar::dropHotPart() {
 }
 
 void ScrollBar::fadeHotRect() {
-    fadeIn(kFadeIntervalMs, 25, hotRect_);
+    startCrossFade(kFadeIntervalMs, 25, hotRect_);
 }
 
 void ScrollBar::dragThumb() {
@@ -209,11 +209,11 @@ void ScrollBar::startRepeat(int direction) {
     stopRepeat();
     repeatDirection_ = direction;
     moveBy(direction ? smallStep_ : -std::int64_t{smallStep_});
-    repeatTimer_ = startTimer(kRepeatIntervalMs);
+    repeatTimer_ = startMediaTimer(kRepeatIntervalMs);
 }
 
 void ScrollBar::stopRepeat() {
-    if (repeatTimer_) stopTimer(repeatTimer_);
+    if (repeatTimer_) stopMediaTimer(repeatTimer_);
     repeatTimer_ = 0;
 }
 
@@ -250,23 +250,23 @@ int ScrollBar::handleMessage(platform::WindowId hwnd, framework::ControlId id, s
         case WM_LBUTTONDBLCLK:
             // The second press of a double click steps once more, without a repeat.
             if (hotPart_ == kFirstArrow || hotPart_ == kSecondArrow) {
-                grabMouse(hwnd);
+                captureMouse(hwnd);
                 moveBy(hotPart_ == kSecondArrow ? smallStep_ : -std::int64_t{smallStep_});
             }
             break;
         case WM_LBUTTONDOWN:
             if (hotPart_ == kFirstArrow || hotPart_ == kSecondArrow) {
-                grabMouse(hwnd);
+                captureMouse(hwnd);
                 startRepeat(hotPart_ == kSecondArrow ? 1 : 0);
             } else if (hotPart_ == kThumb) {
-                grabMouse(hwnd);
+                captureMouse(hwnd);
                 dragging_ = true;
                 dragStart_ = mouseOnAxis();
                 dragStartPosition_ = position_;
             } else {
                 trackHotPart();
                 if (clickZone_ == 1 || clickZone_ == 2) {
-                    grabMouse(hwnd);
+                    captureMouse(hwnd);
                     moveBy(clickZone_ == 2 ? largeStep_ : -std::int64_t{largeStep_});
                 }
             }

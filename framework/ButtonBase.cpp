@@ -37,7 +37,7 @@ int ButtonBase::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
             break;
         case WM_MOUSEHOVER: {
             const std::string tip = tipText();
-            if (!tip.empty()) showTipText(hwnd, tip);
+            if (!tip.empty()) showTip(hwnd, tip, 0, 0);
             FrameworkContext* ctx = context();
             if (handCursor_ && hwnd && ctx) {
                 ctx->windowCursor().set(hwnd, kHandCursor, {}, {}, {});

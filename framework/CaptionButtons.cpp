@@ -23,7 +23,7 @@ void CaptionButtons::make(int flags, int inset) {
         PicButton& button = *buttons_[slot];
         const ControlId buttonId =
             button.create(0, position(name, "x", inset), dy_, width, kCaptionButtonHeight, normal,
-                          hover, down, tip, window_.eventEntry());
+                          hover, down, tip, window_.eventEntryPointer());
         button.setKeepsFocus(true);
         window_.addChild(buttonId, window_.id());
     };

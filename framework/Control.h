@@ -266,7 +266,6 @@ public:
                            std::optional<float> width = {}, std::optional<float> height = {},
                            ControlId id = kSelf);
     EventEntry eventEntryPointer() const { return eventEntry_; }
-    ControlId selfId() const { return id_; }
 
     // ---- Transitions (see Compositor) ---------------------------------------------------------
 
@@ -314,20 +313,9 @@ public:
 
     // ---- Conveniences for the control itself ---------------------------------------------------
 
-    void grabMouse(platform::WindowId hwnd) { captureMouse(hwnd); }
-    ControlId rootWindow() const { return rootWindowOf(); }
-    void showTipText(platform::WindowId hwnd, const std::string& text, int x = 0, int y = 0,
-                     std::optional<int> width = {}, std::optional<int> height = {}) {
-        showTip(hwnd, text, x, y, width, height);
-    }
-    void hideTipText() { hideTip(); }
     // Marks the control and asks its top-level window to render now (FXM_FLUSH).
     void requestRepaint();
     void invalidateAndRepaint(std::optional<drawing::RectF> rect = {});
-    void markDirty() { markNeedsCompose(); }
-    TimerId startTimer(int intervalMs) { return startMediaTimer(intervalMs); }
-    void stopTimer(TimerId timerId) { stopMediaTimer(timerId); }
-    EventEntry eventEntry() const { return eventEntry_; }
     // What every control class's `create` calls with its kind name.
     ControlId createControl(int x, int y, int width, int height, const std::string& kind) {
         return registerControl(x, y, width, height, kind);
@@ -335,20 +323,7 @@ public:
     // The content graphics, for paint.
     cairo_t* graphics() const { return contentGraphics(); }
     void invalidate(std::optional<drawing::RectF> rect = {}) { invalidateRect(rect); }
-    void setRedraw(bool enabled, bool invalidateNow = true,
-                   std::optional<drawing::RectF> rect = {}) {
-        setRedrawEnabled(enabled, invalidateNow, rect);
-    }
     void unregister() { unregisterControl(); }
-    void fadeIn(int intervalMs = 10, int step = 25, std::optional<drawing::RectF> rect = {},
-                bool keepOld = false) {
-        startCrossFade(intervalMs, step, rect, keepOld);
-    }
-    std::array<cairo_t*, 3> snapshotFade(int phase, int intervalMs = 10, int step = 25,
-                                         std::optional<drawing::RectF> rect = {},
-                                         bool keepOld = false) {
-        return startSnapshotFade(phase, intervalMs, step, rect, keepOld);
-    }
 
     // The framework context the control works in: the one it registered in, else the one it was
     // made with, else the current one. Null when there is none.

@@ -54,7 +54,7 @@ int PicButton::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32_
 
 void PicButton::onStateChanged(int, Cause cause) {
     // The pressed picture comes in over the old one, which stays opaque beneath it.
-    fadeIn(10, 25, {}, cause == Cause::Press);
+    startCrossFade(10, 25, {}, cause == Cause::Press);
 }
 
 void PicButton::paint() {

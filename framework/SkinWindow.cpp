@@ -223,7 +223,7 @@ void SkinWindow::onWindowTimer() {
         if (blurWanted_) requestBlur(true);
         showEffect_->reset();
         fullPresentNeeded_ = true;
-        markDirty();
+        markNeedsCompose();
     }
     if (hideEffect_ && hideEffect_->isFinished()) {
         FrameworkContext* ctx = context();
@@ -290,7 +290,7 @@ void SkinWindow::setOpacity(int opacity) {
     if (opacity == opacity_) return;
     opacity_ = opacity;
     fullPresentNeeded_ = true;
-    markDirty();
+    markNeedsCompose();
     onWindowTimer();
 }
 

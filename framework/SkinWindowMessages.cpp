@@ -153,7 +153,7 @@ int SkinWindow::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
                     // A window that comes back from the task bar shows its picture again.
                     minimisedSeen_ = false;
                     fullPresentNeeded_ = true;
-                    markDirty();
+                    markNeedsCompose();
                 }
             }
             break;

@@ -394,7 +394,7 @@ TEST_F(ControlTest, DispatchRunsTheStagesAndStopsOnZero) {
 TEST_F(ControlTest, BindingsGoInertWhenTheControlGoes) {
     auto c = std::make_unique<Probe>();
     const ControlId id = c->registerControl(0, 0, 10, 10, "A");
-    EventEntry entry = c->eventEntry();
+    EventEntry entry = c->eventEntryPointer();
     platform::MessageHandler proc = c->windowProcEntryPointer();
     auto aux = c->auxEntryPointer();
     auto timer = c->windowTimerEntryPointer();
@@ -462,14 +462,14 @@ TEST_F(ControlTest, ShowTipUsesTheWindowPosition) {
     window.setPadding(6, 6, 6, 6);
     button.registerControl(10, 20, 32, 23, "B");
     window.addChild(button.id());
-    button.showTipText(7, "关闭");
+    button.showTip(7, "关闭", 0, 0);
     EXPECT_EQ(seen->owner, 7u);
     EXPECT_EQ(seen->text, "关闭");
     EXPECT_EQ(seen->area, (platform::Rect{16, 26, 32, 23}));
     EXPECT_EQ(seen->maxWidth, 0);
     button.showTip(7, "x", 1, 2, 5, 6);
     EXPECT_EQ(seen->area, (platform::Rect{17, 28, 5, 6}));
-    button.hideTipText();
+    button.hideTip();
     EXPECT_EQ(seen->closes, 1);
 }
 

@@ -384,7 +384,7 @@ TEST_F(PaintCompositorTest, SnapshotFadeBlendsTheCallersPictures) {
     const ControlId id = c.registerControl(0, 0, 10, 10, "A");
     c.invalidate();
     c.render();
-    std::array<cairo_t*, 3> g = c.snapshotFade(0);
+    std::array<cairo_t*, 3> g = c.startSnapshotFade(0);
     ASSERT_NE(g[0], nullptr);
     drawing::fillRect(g[0], {0, 0, 11, 11}, kBlack);
     drawing::fillRect(g[1], {0, 0, 11, 11}, kWhite);
@@ -392,7 +392,7 @@ TEST_F(PaintCompositorTest, SnapshotFadeBlendsTheCallersPictures) {
     TransitionMode mode = TransitionMode::Off;
     EXPECT_TRUE(c.transitionState(&mode));
     EXPECT_EQ(mode, TransitionMode::SnapshotFade);
-    c.snapshotFade(1, 10, 51);
+    c.startSnapshotFade(1, 10, 51);
     c.render();
     EXPECT_EQ(rec(id).transition.currentAlpha, 51);
     EXPECT_EQ(composedPixel(c, 1, 1), kBlue);  // the overlay at full opacity

@@ -37,7 +37,7 @@ public:
     int handleMessage(platform::WindowId hwnd, ControlId, std::uint32_t m, std::uintptr_t,
                       std::intptr_t) override {
         seen.push_back(m);
-        if (grabs && m == msg::WM_LBUTTONDOWN) grabMouse(hwnd);
+        if (grabs && m == msg::WM_LBUTTONDOWN) captureMouse(hwnd);
         return handleResult;
     }
     int count(std::uint32_t m) const {

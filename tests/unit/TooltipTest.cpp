@@ -173,13 +173,13 @@ TEST_F(TooltipTest, ControlsReachTheTipThroughTheFramework) {
     window.setPadding(6, 6, 6, 6);
     button.registerControl(20, 30, 32, 23, "FXCL_PICBUTTON");
     window.addChild(button.id());
-    button.showTipText(owner, "关闭");
+    button.showTip(owner, "关闭", 0, 0);
     auto* tipWindow = static_cast<TipWindow*>(context.tip());
     EXPECT_EQ(tipWindow->area(), (platform::Rect{26, 36, 32, 23}));
     pointAt(30, 40);
     tipWindow->relayEvent(owner, msg::WM_MOUSEMOVE, 30, 40);
     loop.runFor(600ms);
     EXPECT_TRUE(tipWindow->isShowing());
-    button.hideTipText();
+    button.hideTip();
     EXPECT_EQ(tipWindow->popup(), 0u);
 }
