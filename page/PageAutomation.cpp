@@ -109,8 +109,8 @@ bool PageAutomation::locateElement(std::string_view query, PageObject& element,
     return findElement(query, element, tag, ordinal);
 }
 
-bool PageAutomation::findElement(std::string_view query, PageObject& element,
-                                 std::string_view tag, std::int64_t ordinal) {
+bool PageAutomation::findElement(std::string_view query, PageObject& element, std::string_view tag,
+                                 std::int64_t ordinal) {
     return finder_.find(lookupPage(), query, element, tag, ordinal);
 }
 

@@ -43,8 +43,8 @@ public:
 
     // Runs the method on a list the caller found usable (see PageHost::invoke).
     PageHost::Outcome invoke(const std::shared_ptr<RemoteList>& list, int index,
-                             std::string_view method, const std::vector<Value>& args,
-                             bool wantList, const PageHost::Keep* keep);
+                             std::string_view method, const std::vector<Value>& args, bool wantList,
+                             const PageHost::Keep* keep);
     // Takes in what the page changed meanwhile (a script of the player's ran), so that the kept
     // answers are right before anyone reads them again.
     void takeReports();

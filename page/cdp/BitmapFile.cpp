@@ -22,7 +22,7 @@ void put32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t v) {
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBitsPerPixel = 24;
-constexpr std::uint32_t kUncompressed = 0;  // BI_RGB
+constexpr std::uint32_t kUncompressed = 0;       // BI_RGB
 constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dpi
 
 struct ObjectUnref {
@@ -50,7 +50,7 @@ std::vector<unsigned char> BitmapFile::fromPixels(const unsigned char* pixels, i
     put32(out, 14, kInfoHeaderSize);
     put32(out, 18, static_cast<std::uint32_t>(width));
     put32(out, 22, static_cast<std::uint32_t>(height));  // positive: rows run bottom-up
-    put16(out, 26, 1);  // planes
+    put16(out, 26, 1);                                   // planes
     put16(out, 28, kBitsPerPixel);
     put32(out, 30, kUncompressed);
     put32(out, 34, imageSize);

@@ -434,8 +434,8 @@ void PageHost::recover() {
         state_ = State::Recovering;
         ++failedRecoveries_;
         constexpr int kLastDoubling = 5;
-        scheduleRecovery(std::min(kRetryLongest,
-                                  kRetryFirst * (1 << std::min(failedRecoveries_ - 1, kLastDoubling))));
+        scheduleRecovery(std::min(
+            kRetryLongest, kRetryFirst * (1 << std::min(failedRecoveries_ - 1, kLastDoubling))));
     }
 }
 

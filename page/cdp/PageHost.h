@@ -99,7 +99,9 @@ public:
     std::uint64_t pageCalls() const { return pageCalls_; }
     // Called from the event loop, once after changes() moved, however often it moved meanwhile;
     // so a poller may sleep while nothing moves.
-    void setChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+    void setChangeListener(std::function<void()> listener) {
+        changeListener_ = std::move(listener);
+    }
 
     // The one-entry list holding the current top-level document in the player's world; it
     // follows navigations and restarts.

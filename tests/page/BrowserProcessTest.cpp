@@ -49,7 +49,8 @@ TEST(BrowserProcess, StartsNoPagesOfItsOwnWindow) {
     int pages = 0;
     for (const auto& info : targets) {
         const std::string url = info.value("url", "");
-        EXPECT_EQ(url.find("top-chrome"), std::string::npos) << info.value("type", "") << " " << url;
+        EXPECT_EQ(url.find("top-chrome"), std::string::npos)
+            << info.value("type", "") << " " << url;
         if (info.value("type", "") == "page") ++pages;
     }
     EXPECT_EQ(pages, 1);
