@@ -13,13 +13,6 @@
 #include "drawing/Text.h"
 #include "drawing/TextFormat.h"
 
-// Fonts added to fontconfig's application set stay for the life of the process, and fontconfig
-// keeps parts of them (and of Pango's font set caches) where the leak checker of sanitizer builds
-// cannot see them. Those are not leaks of the player's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace drawing {
 namespace {
 
