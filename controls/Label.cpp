@@ -31,6 +31,17 @@ framework::ControlId Label::create(framework::ControlId parent, int x, int y, in
     return id;
 }
 
+std::string_view Label::shownPart(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Continuation bytes (10xxxxxx) belong to the character before them.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters == kShownCharacters) return text.substr(0, i);
+        ++characters;
+    }
+    return text;
+}
+
 void Label::setWordWrap(int wrap) {
     change(wordWrap_, wrap != 0 ? 1 : 0);
 }
@@ -91,7 +102,7 @@ void Label::paint() {
     if (alignment_ & kVCenter) format.setLineAlign(drawing::TextFormat::Center);
     if (alignment_ & kRight) format.setAlign(drawing::TextFormat::Far);
     if (alignment_ & kBottom) format.setLineAlign(drawing::TextFormat::Far);
-    drawing::drawGlowText(cr, text_, area, font, &format, textColor_, glowColor_);
+    drawing::drawGlowText(cr, shownPart(text_), area, font, &format, textColor_, glowColor_);
 }
 
 }  // namespace controls

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/Control.h"
 
@@ -31,6 +33,15 @@ public:
     // Font style bits.
     enum FontStyle : std::uint32_t { kBold = 1, kItalic = 2, kUnderline = 4, kStrikeout = 8 };
 
+    // Text from a page can be of any length (a title of a megabyte), and laying it out costs in
+    // proportion. No label shows anywhere near this many characters (the largest, wrapping, holds
+    // a few hundred), so only the text's start is laid out: what shows stays the same, an ellipsis
+    // included, while a layout costs about a millisecond at most.
+    static constexpr std::size_t kShownCharacters = 1024;
+    // The start of `text` a label lays out: at most kShownCharacters characters, cut between two
+    // UTF-8 sequences.
+    static std::string_view shownPart(std::string_view text);
+
     using Control::Control;
 
     // Registers the label and adds it to `parent` when one is given (0: none). Values left out
@@ -48,6 +59,7 @@ public:
     // where it is too long. Any other value counts as 1.
     void setWordWrap(int wrap);
     int wordWrap() const { return wordWrap_; }
+    // The text as it was set, however long.
     const std::string& text() const { return text_; }
     void setText(const std::string& text);
     std::uint32_t textColor() const { return textColor_; }

@@ -157,6 +157,48 @@ TEST_F(LabelTest, WithoutWrapATooLongTextEndsInAnEllipsisOnOneLine) {
     EXPECT_TRUE(found);
 }
 
+TEST(LabelShownPart, KeepsWholeCharactersUpToTheLimit) {
+    const std::size_t n = Label::kShownCharacters;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"short", "山岚初起", "山岚初起"},
+        {"exactly the limit", std::string(n, 'a'), std::string(n, 'a')},
+        {"one over", std::string(n + 1, 'a'), std::string(n, 'a')},
+        {"a megabyte", std::string(1 << 20, 'a'), std::string(n, 'a')},
+        // Three bytes a character: the cut falls after the last whole one, by characters.
+        {"Chinese", [] { std::string s; for (int i = 0; i < 2000; ++i) s += "岚"; return s; }(),
+         [&] { std::string s; for (std::size_t i = 0; i < n; ++i) s += "岚"; return s; }()},
+        {"mixed at the limit", std::string(n - 1, 'a') + "岚栖", std::string(n - 1, 'a') + "岚"},
+        // A stray continuation byte counts with the character before it.
+        {"stray continuation", std::string(n, 'a') + "\x80" "b", std::string(n, 'a') + "\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Label::shownPart(c.text), c.shown);
+    }
+}
+
+TEST_F(LabelTest, AMegabyteOfTextShowsAsItsStart) {
+    std::string huge;
+    while (huge.size() < (1 << 20)) huge += kLong;
+    const std::string start(Label::shownPart(huge));
+    for (int wrap : {0, 1}) {
+        SCOPED_TRACE(wrap);
+        Label whole(context), part(context);
+        whole.create(0, 0, 0, 240, 60, huge, "微软雅黑", 14, kWhite, 0u, 0u, 0u);
+        part.create(0, 0, 0, 240, 60, start, "微软雅黑", 14, kWhite, 0u, 0u, 0u);
+        whole.setWordWrap(wrap);
+        part.setWordWrap(wrap);
+        EXPECT_EQ(whole.text().size(), huge.size());
+        EXPECT_TRUE(samePixels(shown(whole), shown(part)));
+    }
+}
+
 TEST_F(LabelTest, AlignmentBitsApplyInOrderSoTheLaterWinsOnItsAxis) {
     struct Case {
         std::uint32_t alignment;
