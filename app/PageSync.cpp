@@ -76,6 +76,7 @@ void pollPage(PlayerGlobals& g) {
     }
 
     followRecovery(g, crashesBefore);
+    g.contractHealth->check(page);
     // While the page loads, a cover waits for time to pass, which no notice tells.
     if (!page.busy()) sleepIfNothingMoved(g, *g.pollTimer, stamp);
 }

@@ -40,6 +40,7 @@ void constructGlobals(PlayerGlobals& g, platform::EventLoop& loop) {
     for (auto& label : g.categoryLabels) label = std::make_unique<controls::Label>();
     g.splashCover = std::make_unique<controls::Label>();
     g.splashLogo = std::make_unique<controls::PictureBox>();
+    g.contractHealth = std::make_unique<ContractHealth>(loop);
 }
 
 void destroyGlobals(PlayerGlobals& g) {
@@ -80,6 +81,7 @@ void destroyGlobals(PlayerGlobals& g) {
     for (auto& label : g.categoryLabels) label.reset();
     g.splashCover.reset();
     g.splashLogo.reset();
+    g.contractHealth.reset();
 }
 
 }  // namespace app

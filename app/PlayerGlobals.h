@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ContractHealth.h"
 #include "app/SlideMotion.h"
 #include "controls/AppButton.h"
 #include "controls/ChannelButtonA.h"
@@ -66,6 +67,7 @@ struct PlayerGlobals {
     std::array<std::unique_ptr<controls::Label>, 6> categoryLabels;
     std::unique_ptr<controls::Label> splashCover;
     std::unique_ptr<controls::PictureBox> splashLogo;
+    std::unique_ptr<ContractHealth> contractHealth;
 
     // The src of the cover picture taken last.
     std::string lastCoverAddress;

@@ -84,6 +84,9 @@ void buildPlayerPage(PlayerGlobals& g) {
 
     g.lyricsView->create(g.lyricPanel->id(), 20, 20);
     g.switchButton->create(page, contentWidth - 115, 90);
+    // In the footer row, right of the footer's name; on the player view, so the open channel
+    // panel covers it.
+    g.contractHealth->create(page, 80, contentHeight - 38, 600, 20);
     loadLogoAndSpectrum(g);
 }
 

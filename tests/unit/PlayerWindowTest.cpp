@@ -115,7 +115,8 @@ TEST_F(PlayerWindowTest, ChildrenAreStackedInTheOrderTheyWereAdded) {
     g.playerPage->children(children);
     const std::vector<framework::ControlId> page = {g.spectrumPicture->id(),
                                                     g.channelNameLabel->id(), g.infoPanel->id(),
-                                                    g.lyricPanel->id(), g.switchButton->id()};
+                                                    g.lyricPanel->id(), g.switchButton->id(),
+                                                    g.contractHealth->id()};
     EXPECT_EQ(children, page);
 }
 
