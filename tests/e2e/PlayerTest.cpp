@@ -208,6 +208,13 @@ bool PlayerTest::lyricsShown() {
     }) > 0.005;
 }
 
+bool PlayerTest::healthLineShown() {
+    // Light text on the dark bottom of the window.
+    return grab(layout::kHealthLine).share([](std::uint32_t rgb) {
+        return red(rgb) > 0xC0 && green(rgb) > 0xC0 && blue(rgb) > 0xC0;
+    }) > 0.01;
+}
+
 const StationCovers& PlayerTest::covers() {
     static const StationCovers covers;
     return covers;

@@ -75,6 +75,8 @@ protected:
     bool splashLeft() { return splashRows() == 0; }
     bool factsShown();
     bool lyricsShown();
+    // The footer tells that the page lacks what the player reads.
+    bool healthLineShown();
     int coverShown() { return covers().identify(grab(layout::kCover)); }
     // Starts the player and waits until it shows the station playing (splash gone, facts and
     // the first song's cover shown).
