@@ -1,0 +1,216 @@
+"""What the long player runs of bench/soak and bench/crash-loop share: the bundled station served
+on 127.0.0.1 in its report mode (so a script learns every song the page starts and every click it
+receives), the player under an X server of its own, the mouse, and readings from /proc and the X
+server. The /proc and Xlib helpers are those of bench/whole-process."""
+
+import http.server
+import importlib.machinery
+import importlib.util
+import os
+import re
+import subprocess
+import threading
+import time
+import urllib.parse
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def _load_whole_process():
+    path = os.path.join(ROOT, "bench", "whole-process")
+    loader = importlib.machinery.SourceFileLoader("whole_process", path)
+    spec = importlib.util.spec_from_loader("whole_process", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+whole = _load_whole_process()
+tree, rollup, start_xvfb, stop, Screen, mib = (whole.tree, whole.rollup, whole.start_xvfb,
+                                               whole.stop, whole.Screen, whole.mib)
+
+# Client-area places of the player's 1200 x 610 window at (50, 50) with its 6-pixel shadow ring
+# (as tests/e2e/PlayerLayout.h has them).
+CLIENT_X, CLIENT_Y = 56, 56
+SWITCH_STRIP = (1073 + 57, 150 + 137)
+RESTING_PLACE = (120, 520)
+NEXT_BUTTON = (345, 450)
+# The first two rows of the open panel's channel grid, unscrolled: name, column, row.
+CHANNELS = [("热歌", 0, 0), ("经典老歌", 1, 0), ("流行", 2, 0), ("快乐旋律", 3, 0), ("华语", 4, 0),
+            ("私人频道", 5, 0), ("KTV金曲", 0, 1), ("80后", 1, 1), ("DJ舞曲", 2, 1),
+            ("舒缓节奏", 3, 1), ("欧美", 4, 1), ("红心频道", 5, 1)]
+
+
+def channel_button(column, row):
+    return (115 + 20 + 170 * column + 70, 60 + 185 + 55 * row + 20)
+
+
+class Station:
+    """The station on 127.0.0.1, keeping the reports its page sends, oldest first."""
+
+    def __init__(self):
+        self.reports = []
+        self.loads = 0
+        self.changed = threading.Condition()
+        station = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=os.path.join(ROOT, "station"), **kwargs)
+
+            def do_GET(self):
+                url = urllib.parse.urlsplit(self.path)
+                if url.path.endswith("/report"):
+                    fields = dict(urllib.parse.parse_qsl(url.query))
+                    fields["at"] = time.monotonic()
+                    with station.changed:
+                        station.reports.append(fields)
+                        station.changed.notify_all()
+                    self.send_response(204)
+                    self.end_headers()
+                    return
+                if url.path == "/index.html":
+                    with station.changed:
+                        station.loads += 1
+                super().do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def address(self, modes):
+        return f"http://127.0.0.1:{self.server.server_address[1]}/index.html?report=1&{modes}"
+
+    def songs(self):
+        with self.changed:
+            return sum(1 for r in self.reports if r.get("event") == "song")
+
+    def wait(self, condition, limit):
+        """Waits until condition(reports) holds; returns whether it did within the limit."""
+        deadline = time.monotonic() + limit
+        with self.changed:
+            while not condition(self.reports):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return False
+                self.changed.wait(left)
+            return True
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Player:
+    """The built player on its own Xvfb, pointed at a page."""
+
+    def __init__(self, build, page, env_extra=None):
+        program = os.path.join(build, "app", "lanqifm")
+        if not os.access(program, os.X_OK):
+            raise SystemExit(f"{program} is missing: cmake --build {build} --target lanqifm")
+        self.xvfb, self.display = start_xvfb()
+        self.env = dict(os.environ, DISPLAY=self.display, **(env_extra or {}))
+        self.output = open(os.path.join("/tmp", f"lanqi-bench-player-{os.getpid()}.log"), "w+")
+        self.process = subprocess.Popen([program, "--page", page], env=self.env,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.screen = Screen(self.display)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *map(str, arguments)], env=self.env, check=True)
+
+    def click(self, client_point):
+        x, y = client_point
+        self.xdotool("mousemove", CLIENT_X + x, CLIENT_Y + y, "click", 1)
+        self.rest()
+
+    def rest(self):
+        self.xdotool("mousemove", CLIENT_X + RESTING_PLACE[0], CLIENT_Y + RESTING_PLACE[1])
+
+    def answer_time(self, limit=10.0):
+        """Milliseconds from moving the mouse onto the next button until its look changes, and
+        back off it; None when the window did not answer within the limit."""
+        spot = (CLIENT_X + NEXT_BUTTON[0] - 3, CLIENT_Y + NEXT_BUTTON[1] - 6)
+        resting = self.screen.pixel(*spot)
+        times = []
+        for target, changed in ((NEXT_BUTTON, True), (RESTING_PLACE, False)):
+            start = time.monotonic()
+            self.xdotool("mousemove", CLIENT_X + target[0], CLIENT_Y + target[1])
+            while (self.screen.pixel(*spot) != resting) != changed:
+                if time.monotonic() - start > limit:
+                    return None
+                time.sleep(0.001)
+            times.append((time.monotonic() - start) * 1000)
+        return max(times)
+
+    def descriptors(self):
+        return len(os.listdir(f"/proc/{self.pid}/fd"))
+
+    def browser_pids(self):
+        return [p for p in tree(self.pid) if p != self.pid]
+
+    def page_renderers(self):
+        found = []
+        for pid in self.browser_pids():
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    line = f.read().split(b"\0")
+            except OSError:
+                continue
+            if b"--type=renderer" in line and b"--extension-process" not in line and \
+                    not any(arg.startswith(b"--top-chrome-webui") for arg in line):
+                found.append(pid)
+        return found
+
+    def x_resources(self):
+        """The player's X resources as xrestop counts them (pixmaps, windows, GCs, ...), and its
+        SysV shared memory segments (MIT-SHM frames) with their bytes."""
+        counts = {}
+        try:
+            text = subprocess.run(["xrestop", "-d", self.display, "-b", "-m", "1"], env=self.env,
+                                  capture_output=True, text=True, timeout=30).stdout
+            for block in text.split("res-base")[1:]:
+                if re.search(rf"^\s*PID:\s*{self.pid}\s*$", block, re.M):
+                    for name, value in re.findall(r"^\s*(\w[\w ]*?):\s*(\d+)", block, re.M):
+                        counts[name] = int(value)
+        except (OSError, subprocess.TimeoutExpired):
+            counts["xrestop"] = "missing"
+        segments = size = 0
+        with open("/proc/sysvipc/shm") as f:
+            header = f.readline().split()
+            for line in f:
+                row = dict(zip(header, line.split()))
+                if int(row["cpid"]) == self.pid:
+                    segments += 1
+                    size += int(row["size"])
+        counts["shm segments"] = segments
+        counts["shm bytes"] = size
+        return counts
+
+    def temporary_folders(self):
+        """The player's browser profile folders and the browser's singleton folders in /tmp (other
+        programs on the machine may add to the latter)."""
+        return sorted(name for name in os.listdir("/tmp")
+                      if name.startswith(("org.chromium.Chromium.",
+                                          f"lanqi-browser-{self.pid}-")))
+
+    def close(self):
+        stop(self.process, 30)
+        self.screen.close()
+        stop(self.xvfb)
+        self.output.close()
+        return self.process.returncode
+
+    def log(self):
+        self.output.flush()
+        with open(self.output.name) as f:
+            return f.read()
