@@ -35,6 +35,8 @@ CLIENT_X, CLIENT_Y = 56, 56
 SWITCH_STRIP = (1073 + 57, 150 + 137)
 RESTING_PLACE = (120, 520)
 NEXT_BUTTON = (345, 450)
+# A pixel of the next button's dark ink, which its hover look darkens further.
+NEXT_BUTTON_INK = (349, 442)
 # The first two rows of the open panel's channel grid, unscrolled: name, column, row.
 CHANNELS = [("热歌", 0, 0), ("经典老歌", 1, 0), ("流行", 2, 0), ("快乐旋律", 3, 0), ("华语", 4, 0),
             ("私人频道", 5, 0), ("KTV金曲", 0, 1), ("80后", 1, 1), ("DJ舞曲", 2, 1),
@@ -43,6 +45,14 @@ CHANNELS = [("热歌", 0, 0), ("经典老歌", 1, 0), ("流行", 2, 0), ("快乐
 
 def channel_button(column, row):
     return (115 + 20 + 170 * column + 70, 60 + 185 + 55 * row + 20)
+
+
+def read_cmdline(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
 
 
 class Station:
@@ -139,7 +149,7 @@ class Player:
     def answer_time(self, limit=10.0):
         """Milliseconds from moving the mouse onto the next button until its look changes, and
         back off it; None when the window did not answer within the limit."""
-        spot = (CLIENT_X + NEXT_BUTTON[0] - 3, CLIENT_Y + NEXT_BUTTON[1] - 6)
+        spot = (CLIENT_X + NEXT_BUTTON_INK[0], CLIENT_Y + NEXT_BUTTON_INK[1])
         resting = self.screen.pixel(*spot)
         times = []
         for target, changed in ((NEXT_BUTTON, True), (RESTING_PLACE, False)):
@@ -161,13 +171,10 @@ class Player:
     def page_renderers(self):
         found = []
         for pid in self.browser_pids():
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    line = f.read().split(b"\0")
-            except OSError:
-                continue
+            # Whole: the browser's helpers rewrite their command line into one text.
+            line = read_cmdline(pid)
             if b"--type=renderer" in line and b"--extension-process" not in line and \
-                    not any(arg.startswith(b"--top-chrome-webui") for arg in line):
+                    b"--top-chrome-webui" not in line:
                 found.append(pid)
         return found
 
