@@ -137,13 +137,17 @@ bool PlayerTest::waitForReport(std::chrono::milliseconds limit,
 }
 
 ScreenPicture PlayerTest::settled(layout::Rect client) {
+    // Still for a whole second, not between two looks: on a loaded machine the player can miss
+    // its slide and scroll ticks for a few hundred milliseconds halfway through.
+    constexpr int kStillLooks = 4;
     ScreenPicture before = grab(client), now;
-    waitUntil(10s, [&] {
+    int still = 0;
+    waitUntil(15s, [&] {
         std::this_thread::sleep_for(250ms);
         now = grab(client);
-        const bool still = now.difference(before) < 0.2;
+        still = now.difference(before) < 0.2 ? still + 1 : 0;
         before = now;
-        return still;
+        return still >= kStillLooks;
     });
     return now;
 }
