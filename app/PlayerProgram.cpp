@@ -49,7 +49,7 @@ int runPlayer(const std::string& startAddress, SingleInstance& instance) {
     StartUp startUp(loop, g, form, startAddress);
     startUp.onPlayerWindowCreated();
     auto raise = [&g, &windows = *windows, &form] {
-        g.playerWindow->showWindow(9);
+        g.playerWindow->showWindow(framework::SkinWindow::kShowRestore);
         windows.activate(form.window());
     };
     PlayerMpris mpris(loop, g, raise, [&form] { form.close(); });

@@ -38,7 +38,7 @@ void StartUp::onPlayerWindowCreated() {
     buildChannelPanel(g_);
     buildSplash(g_);
     // Platform windows start hidden; the show effect then plays over the mapped window.
-    g_.playerWindow->showWindow(5);
+    g_.playerWindow->showWindow(framework::SkinWindow::kShow);
     g_.playerWindow->playWindowAnimation(kShowEffect, false);
     g_.playerWindow->playWindowAnimation(kHideEffect, true);
     g_.pollTimer->setTickHandler([this] { waitForPage(); });

@@ -46,9 +46,30 @@ platform::Point screenPointOf(const platform::WindowSystem& windows, platform::W
     return {window.x + at.x, window.y + at.y};
 }
 
-// The system size commands of the sizing edges 1 to 8.
-constexpr int kSizeCommands[9] = {0,      0xF001, 0xF002, 0xF003, 0xF006,
-                                  0xF004, 0xF007, 0xF005, 0xF008};
+// The system size command of a sizing edge: SC_SIZE plus the edge's code in that command.
+int sizeCommand(SizingEdge edge) {
+    switch (edge) {
+        case SizingEdge::NoEdge:
+            return 0;
+        case SizingEdge::Left:
+            return static_cast<int>(SC_SIZE + 1);
+        case SizingEdge::Right:
+            return static_cast<int>(SC_SIZE + 2);
+        case SizingEdge::Top:
+            return static_cast<int>(SC_SIZE + 3);
+        case SizingEdge::TopLeft:
+            return static_cast<int>(SC_SIZE + 4);
+        case SizingEdge::TopRight:
+            return static_cast<int>(SC_SIZE + 5);
+        case SizingEdge::Bottom:
+            return static_cast<int>(SC_SIZE + 6);
+        case SizingEdge::BottomLeft:
+            return static_cast<int>(SC_SIZE + 7);
+        case SizingEdge::BottomRight:
+            return static_cast<int>(SC_SIZE + 8);
+    }
+    return 0;
+}
 
 // The top-level window of the control, when it is a skinned window.
 ControlId windowOf(Control& control, ControlId id) {
@@ -295,7 +316,8 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
         return 0;
     }
     BorderSizing& state = sizing_;
-    if (msg == 0x84 || msg == 0xA0 || msg == 0xA2 || msg == WM_LBUTTONUP) {
+    if (msg == WM_NCHITTEST || msg == WM_NCMOUSEMOVE || msg == WM_NCLBUTTONUP ||
+        msg == WM_LBUTTONUP) {
         state.pressOutside = false;
     }
     if (state.pressOutside || (holdsCapture(hwnd) && !state.sizing)) return 0;
@@ -312,24 +334,31 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
     if (state.sizing) {
         if (msg == WM_MOUSEMOVE) {
             int newLeft = left, newTop = top, newRight = right, newBottom = bottom;
-            const int e = state.edge;
+            using enum SizingEdge;
+            const SizingEdge e = state.edge;
             const int px = p.x - state.grabX;
             const int py = p.y - state.grabY;
             // The dragged edge follows the pointer but stops where the window would become
             // smaller than its minimum: the opposite edge never moves.
-            if (e == 1 || e == 5 || e == 6) newLeft = std::min(px, right - minWidth);
-            if (e == 2 || e == 7 || e == 8) newRight = std::max(px, left + minWidth);
-            if (e == 3 || e == 5 || e == 7) newTop = std::min(py, bottom - minHeight);
-            if (e == 4 || e == 6 || e == 8) newBottom = std::max(py, top + minHeight);
+            if (e == Left || e == TopLeft || e == BottomLeft) {
+                newLeft = std::min(px, right - minWidth);
+            }
+            if (e == Right || e == TopRight || e == BottomRight) {
+                newRight = std::max(px, left + minWidth);
+            }
+            if (e == Top || e == TopLeft || e == TopRight) newTop = std::min(py, bottom - minHeight);
+            if (e == Bottom || e == BottomLeft || e == BottomRight) {
+                newBottom = std::max(py, top + minHeight);
+            }
             const int newWidth = newRight - newLeft;
             const int newHeight = newBottom - newTop;
             if (newWidth != rec->width || newHeight != rec->height) {
                 window_.setBounds(newLeft, newTop, newWidth, newHeight);
             }
-        } else if (msg == WM_LBUTTONUP || msg == 0xA2) {
+        } else if (msg == WM_LBUTTONUP || msg == WM_NCLBUTTONUP) {
             if (holdsCapture(hwnd)) windows.releaseCapture();
             state.sizing = false;
-            state.edge = 0;
+            state.edge = SizingEdge::NoEdge;
         }
         return state.command;
     }
@@ -342,7 +371,7 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
 
     const bool wasActive = sizingCursorActive_;
     sizingCursorActive_ = false;
-    state.edge = 0;
+    state.edge = SizingEdge::NoEdge;
     state.grabX = state.grabY = 0;
     state.command = 0;
     const int dx = p.x - left, dy = p.y - top, dr = right - p.x, db = bottom - p.y;
@@ -353,21 +382,21 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
     struct Zone {
         bool hit;
         int cursor;  // standard cursor: 12 W-E, 10 N-S, 11 NW-SE, 9 NE-SW
-        int edge;
+        SizingEdge edge;
     };
     // Later zones win where they overlap: the corners over the sides.
     const Zone zones[] = {
-        {sideBand && within(dx, s), 12, 1},
-        {sideBand && within(dr, s), 12, 2},
-        {topBand && within(dy, s), 10, 3},
-        {topBand && db >= 0 && db < s, 10, 4},
-        {within(dx, corner) && within(dy, corner), 11, 5},
-        {within(dx, corner) && within(db, corner), 9, 6},
-        {within(dr, corner) && within(dy, corner), 9, 7},
-        {within(dr, corner) && within(db, corner), 11, 8},
+        {sideBand && within(dx, s), 12, SizingEdge::Left},
+        {sideBand && within(dr, s), 12, SizingEdge::Right},
+        {topBand && within(dy, s), 10, SizingEdge::Top},
+        {topBand && db >= 0 && db < s, 10, SizingEdge::Bottom},
+        {within(dx, corner) && within(dy, corner), 11, SizingEdge::TopLeft},
+        {within(dx, corner) && within(db, corner), 9, SizingEdge::BottomLeft},
+        {within(dr, corner) && within(dy, corner), 9, SizingEdge::TopRight},
+        {within(dr, corner) && within(db, corner), 11, SizingEdge::BottomRight},
     };
     int cursorKind = 0;
-    int edge = 0;
+    SizingEdge edge = SizingEdge::NoEdge;
     for (const Zone& zone : zones) {
         if (!zone.hit) continue;
         cursorKind = zone.cursor;
@@ -381,21 +410,21 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
         window_.restoreCursor();
     }
 
-    if (press && edge) {
+    if (press && edge != SizingEdge::NoEdge) {
         state.edge = edge;
-        state.command = kSizeCommands[edge];
+        state.command = sizeCommand(edge);
         switch (edge) {
-            case 1:
-            case 3:
-            case 5:
+            case SizingEdge::Left:
+            case SizingEdge::Top:
+            case SizingEdge::TopLeft:
                 state.grabX = dx;
                 state.grabY = dy;
                 break;
-            case 6:
+            case SizingEdge::BottomLeft:
                 state.grabX = dx;
                 state.grabY = p.y - bottom;
                 break;
-            case 7:
+            case SizingEdge::TopRight:
                 state.grabX = p.x - right;
                 state.grabY = dy;
                 break;

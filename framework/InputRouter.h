@@ -17,6 +17,19 @@ struct ControlRecord;
 void requestFocus(Control& control, ControlId id = kSelf);
 void clearFocus(Control& control, ControlId id = kSelf);
 
+// The border or corner of a skinned window that the pointer sizes it by.
+enum class SizingEdge {
+    NoEdge,
+    Left,
+    Right,
+    Top,
+    Bottom,
+    TopLeft,
+    BottomLeft,
+    TopRight,
+    BottomRight,
+};
+
 // The input routing of one skinned top-level window. Its controls are no system windows, so the
 // router decides which control a message is for: it hit-tests the control tree at the position
 // of every pointer message (move, press, release, wheel), tracks hover, press, focus and capture, turns a press and a release over the same control
@@ -84,7 +97,7 @@ private:
     // own meanwhile.
     struct BorderSizing {
         bool sizing = false;
-        int edge = 0;  // 0 none, 1 left, 2 right, 3 top, 4 bottom, 5 TL, 6 BL, 7 TR, 8 BR
+        SizingEdge edge = SizingEdge::NoEdge;
         int command = 0;
         int grabX = 0;
         int grabY = 0;

@@ -470,30 +470,30 @@ void SkinWindow::showWindow(int command) {
     if (!windowAlive()) return;
     platform::WindowSystem& windows = context()->windows();
     switch (command) {
-        case 0:
+        case kShowHide:
             windows.hide(hwnd_);
             return;
-        case 1:
-        case 9:
+        case kShowNormal:
+        case kShowRestore:
             if (windows.isMinimised(hwnd_)) {
                 windows.restore(hwnd_);
-            } else if (command == 1 && maximized_) {
+            } else if (command == kShowNormal && maximized_) {
                 unmaximize();
             }
             if (windowAlive()) windows.show(hwnd_);
             return;
-        case 2:
-        case 6:
-        case 7:
+        case kShowMinimized:
+        case kShowMinimize:
+        case kShowMinNoActive:
             windows.minimise(hwnd_);
             return;
-        case 3:
+        case kShowMaximized:
             maximize();
             if (windowAlive()) windows.show(hwnd_);
             return;
-        case 4:
-        case 5:
-        case 8:
+        case kShowNoActivate:
+        case kShow:
+        case kShowNA:
             windows.show(hwnd_);
             return;
         default:
@@ -503,8 +503,8 @@ void SkinWindow::showWindow(int command) {
 
 int SkinWindow::showState() const {
     if (!windowAlive()) return -1;
-    if (context()->windows().isMinimised(hwnd_)) return 2;
-    return maximized_ ? 3 : 1;
+    if (context()->windows().isMinimised(hwnd_)) return kShowMinimized;
+    return maximized_ ? kShowMaximized : kShowNormal;
 }
 
 platform::Rect SkinWindow::maximizedBounds() const {

@@ -139,10 +139,22 @@ public:
 
     // ---- The system window --------------------------------------------------------------------
 
-    // 0 hide, 1 normal (restores a minimised or maximised window), 2 minimise, 3 maximise into
-    // the work area plus the margins, 5 show, 6 minimise, 9 restore.
+    // Commands of showWindow, by their numbers in the window system the player was first
+    // conceived for.
+    static constexpr int kShowHide = 0;
+    // Restores a minimised or maximised window.
+    static constexpr int kShowNormal = 1;
+    static constexpr int kShowMinimized = 2;
+    // Maximises into the work area plus the margins.
+    static constexpr int kShowMaximized = 3;
+    static constexpr int kShowNoActivate = 4;
+    static constexpr int kShow = 5;
+    static constexpr int kShowMinimize = 6;
+    static constexpr int kShowMinNoActive = 7;
+    static constexpr int kShowNA = 8;
+    static constexpr int kShowRestore = 9;
     void showWindow(int command);
-    // 1 normal, 2 minimised, 3 maximised; -1 without a window.
+    // kShowNormal, kShowMinimized or kShowMaximized; -1 without a window.
     int showState() const;
     bool isMaximized() const { return maximized_; }
     // The visible flag and a compose, without touching the system window.

@@ -14,8 +14,9 @@ namespace {
 constexpr std::intptr_t kHitClient = 1;
 constexpr std::intptr_t kSizingBorderFirst = 10;  // HTLEFT
 constexpr std::intptr_t kSizingBorderLast = 17;   // HTBOTTOMRIGHT
-constexpr std::uintptr_t kSizeCommandFirst = 0xF001;
-constexpr std::uintptr_t kSizeCommandLast = 0xF008;
+// The size commands of the sizing borders.
+constexpr std::uintptr_t kSizeCommandFirst = SC_SIZE + 1;
+constexpr std::uintptr_t kSizeCommandLast = SC_SIZE + 8;
 
 }  // namespace
 
@@ -33,10 +34,10 @@ void SkinWindow::handleCaptionClick(platform::WindowId hwnd, ControlId id, std::
             }
             return;
         case CaptionButtons::Action::Minimize:
-            showWindow(2);
+            showWindow(kShowMinimized);
             return;
         case CaptionButtons::Action::ToggleMaximize:
-            showWindow(maximized_ ? 1 : 3);
+            showWindow(maximized_ ? kShowNormal : kShowMaximized);
             return;
         case CaptionButtons::Action::NoAction:
             return;
@@ -139,9 +140,9 @@ int SkinWindow::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
             }
             break;
         case WM_SIZE:
-            if (wParam == 1) {
+            if (wParam == SIZE_MINIMIZED) {
                 minimisedSeen_ = true;
-            } else if ((wParam == 0 || wParam == 2) && !effectRunning()) {
+            } else if ((wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) && !effectRunning()) {
                 const platform::Rect r = systemRect();
                 const ControlRecord* rec = record();
                 if (rec && !r.empty() && (r.width != rec->width || r.height != rec->height)) {

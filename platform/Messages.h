@@ -16,7 +16,10 @@ constexpr std::uint32_t WM_CLOSE = 0x0010;
 constexpr std::uint32_t WM_SHOWWINDOW = 0x0018;
 constexpr std::uint32_t WM_SETCURSOR = 0x0020;
 constexpr std::uint32_t WM_GETMINMAXINFO = 0x0024;
+constexpr std::uint32_t WM_NCHITTEST = 0x0084;
+constexpr std::uint32_t WM_NCMOUSEMOVE = 0x00A0;
 constexpr std::uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+constexpr std::uint32_t WM_NCLBUTTONUP = 0x00A2;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WM_KEYUP = 0x0101;
 constexpr std::uint32_t WM_CHAR = 0x0102;
@@ -40,6 +43,11 @@ constexpr std::uint32_t WM_MOUSELEAVE = 0x02A3;
 constexpr std::uint32_t WM_WORKAREA_CHANGED = 877;
 // Whether alpha is composited changed; wParam 1 when it now is. This system's own message.
 constexpr std::uint32_t WM_COMPOSITING_CHANGED = 0x8001;
+
+// wParam of WM_SIZE.
+constexpr std::uintptr_t SIZE_RESTORED = 0;
+constexpr std::uintptr_t SIZE_MINIMIZED = 1;
+constexpr std::uintptr_t SIZE_MAXIMIZED = 2;
 
 // wParam of WM_SYSCOMMAND.
 constexpr std::uintptr_t SC_SIZE = 0xF000;
