@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "app/ChannelPanel.h"
+#include "app/PageSync.h"
 #include "app/PlayerCommands.h"
 #include "app/PlayerForm.h"
 #include "app/PlayerGlobals.h"
@@ -227,4 +229,38 @@ TEST_F(PlayerWindowTest, ThePlayingChannelIsMarkedWhenThePanelOpens) {
     app::markCurrentChannel(g);
     EXPECT_EQ(g.sceneButtons[0]->selected(), 1);
     EXPECT_EQ(g.channelButtons[4]->selected(), 0);
+}
+
+// Without a page every poll finds the same nothing, and asks the browser nothing: the page's two
+// ticks sleep after one run each, until the page host moves; then each ticks once more on its own
+// phase and sleeps again.
+TEST_F(PlayerWindowTest, PageTicksSleepWhileNothingMovesAndWakeOnTheirPhase) {
+    const auto start = loop.now();
+    std::vector<long> polls, follows;
+    auto at = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(loop.now() - start).count();
+    };
+    g.pollTimer->setInterval(0);
+    g.pollTimer->setTickHandler([&] {
+        polls.push_back(at());
+        app::pollPage(g);
+    });
+    g.lyricTimer->setTickHandler([&] {
+        follows.push_back(at());
+        app::followLyrics(g);
+    });
+    app::wakeOnPageChanges(g);
+    g.pollTimer->setInterval(100);
+    loop.runUntil(start + 1234ms);
+    EXPECT_EQ(polls, std::vector<long>{100});
+    EXPECT_EQ(follows, std::vector<long>{110}) << "the first poll starts the lyric tick";
+    EXPECT_TRUE(g.pollTimer->asleep());
+    EXPECT_TRUE(g.lyricTimer->asleep());
+
+    form.host().stop();
+    loop.runUntil(start + 2s);
+    EXPECT_EQ(polls, (std::vector<long>{100, 1300}));
+    EXPECT_EQ(follows, (std::vector<long>{110, 1240}));
+    EXPECT_TRUE(g.pollTimer->asleep());
+    EXPECT_TRUE(g.lyricTimer->asleep());
 }
