@@ -46,3 +46,17 @@ TEST(StepTimes, OffMeasuresNothing) {
     EXPECT_EQ(times.longest(), 0ms);
     EXPECT_EQ(times.steps(), 0u);
 }
+
+TEST(StepTimes, StepsOfTheLeftOutStretchDoNotCount) {
+    FakeClock clock;
+    StepTimes times(true, clock.reader(), 10s);
+    times.beginStep();
+    clock.now += 80ms;  // the start-up
+    times.endStep();
+    clock.now += 10s;
+    times.beginStep();
+    clock.now += 3ms;
+    times.endStep();
+    EXPECT_EQ(times.longest(), 3ms);
+    EXPECT_EQ(times.steps(), 1u);
+}
