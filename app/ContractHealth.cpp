@@ -30,7 +30,7 @@ void ContractHealth::check(page::PageAutomation& page) {
     page::PageObject element;
     found.title = contract::firstLinkText(page, contract::kTitle).has_value();
     found.lyrics = page.findElement(contract::kLyrics, element);
-    found.playLink = page.findElement(contract::kPlayLink, element, "a");
+    found.playLink = page.findElement(contract::kPlayLink, element);
     observe(found);
 }
 
