@@ -18,22 +18,19 @@ std::shared_ptr<cdp::RemoteList> ElementFinder::elementsOfTag(const Page& page,
     std::string tag = tagOrAll(tagView);
     // A list whose document has gone (navigated away, crashed) holds nothing that can be read
     // any more; it is built again rather than kept until the next click.
-    if (tag == tagCacheTag_ && tagCacheList_ && page.host && page.host->alive(*tagCacheList_)) {
-        return tagCacheList_;
+    auto kept = tagLists_.find(tag);
+    if (kept != tagLists_.end() && kept->second && page.host && page.host->alive(*kept->second)) {
+        return kept->second;
     }
-    tagCacheTag_ = tag;
-    tagCacheList_.reset();
     auto list = document.invokeList("elementsOfAllDocuments", {Value::str(tag)});
-    // A nested lookup during the wait may have built the cache for another tag meanwhile; the
-    // last one built wins, as if the calls had run one after the other.
-    tagCacheTag_ = tag;
-    tagCacheList_ = list;
+    // A nested lookup during the wait may have built the list meanwhile; the last one built wins,
+    // as if the calls had run one after the other.
+    tagLists_[tag] = list;
     return list;
 }
 
 void ElementFinder::clear() {
-    tagCacheTag_.clear();
-    tagCacheList_.reset();
+    tagLists_.clear();
     collectionCacheTag_.clear();
     collectionCache_.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,8 +41,9 @@ private:
     // The position of the query's match in the list, -1 for none.
     int matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q);
 
-    std::string tagCacheTag_;
-    std::shared_ptr<cdp::RemoteList> tagCacheList_;
+    // One list per tag asked for: a lookup among links between two lookups among all elements
+    // must not make the player's kept reads of the latter start over.
+    std::map<std::string, std::shared_ptr<cdp::RemoteList>> tagLists_;
     std::string collectionCacheTag_;
     std::shared_ptr<cdp::RemoteList> collectionCache_;
 };
