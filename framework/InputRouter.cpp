@@ -46,29 +46,10 @@ platform::Point screenPointOf(const platform::WindowSystem& windows, platform::W
     return {window.x + at.x, window.y + at.y};
 }
 
-// The system size command of a sizing edge: SC_SIZE plus the edge's code in that command.
+// The system size command of a sizing edge: SC_SIZE plus the edge's code, which is its place in
+// SizingEdge.
 int sizeCommand(SizingEdge edge) {
-    switch (edge) {
-        case SizingEdge::NoEdge:
-            return 0;
-        case SizingEdge::Left:
-            return static_cast<int>(SC_SIZE + 1);
-        case SizingEdge::Right:
-            return static_cast<int>(SC_SIZE + 2);
-        case SizingEdge::Top:
-            return static_cast<int>(SC_SIZE + 3);
-        case SizingEdge::TopLeft:
-            return static_cast<int>(SC_SIZE + 4);
-        case SizingEdge::TopRight:
-            return static_cast<int>(SC_SIZE + 5);
-        case SizingEdge::Bottom:
-            return static_cast<int>(SC_SIZE + 6);
-        case SizingEdge::BottomLeft:
-            return static_cast<int>(SC_SIZE + 7);
-        case SizingEdge::BottomRight:
-            return static_cast<int>(SC_SIZE + 8);
-    }
-    return 0;
+    return edge == SizingEdge::NoEdge ? 0 : static_cast<int>(SC_SIZE) + static_cast<int>(edge);
 }
 
 // The top-level window of the control, when it is a skinned window.

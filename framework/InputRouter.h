@@ -17,17 +17,18 @@ struct ControlRecord;
 void requestFocus(Control& control, ControlId id = kSelf);
 void clearFocus(Control& control, ControlId id = kSelf);
 
-// The border or corner of a skinned window that the pointer sizes it by.
+// The border or corner of a skinned window that the pointer sizes it by; each value is the
+// edge's code in the system size command.
 enum class SizingEdge {
-    NoEdge,
-    Left,
-    Right,
-    Top,
-    Bottom,
-    TopLeft,
-    BottomLeft,
-    TopRight,
-    BottomRight,
+    NoEdge = 0,
+    Left = 1,
+    Right = 2,
+    Top = 3,
+    TopLeft = 4,
+    TopRight = 5,
+    Bottom = 6,
+    BottomLeft = 7,
+    BottomRight = 8,
 };
 
 // The input routing of one skinned top-level window. Its controls are no system windows, so the
