@@ -120,7 +120,7 @@ void labelPaint(benchmark::State& state, std::uint32_t glow) {
     controls::Label label(context);
     label.create(0, 0, 0, 240, 40, "外婆的澎", "微软雅黑", 24, 0xFFFFFFFF, glow);
     for (auto _ : state) {
-        label.invalidate();
+        label.invalidateRect();
         label.render(label.id(), false);
     }
 }

@@ -40,11 +40,11 @@ public:
         const auto w = static_cast<float>(width());
         const auto h = static_cast<float>(height());
         constexpr std::uint32_t kShadow = 0x30000000;
-        drawing::fillRect(graphics(), {0, 0, w, 6}, kShadow);
-        drawing::fillRect(graphics(), {0, h - 6, w, 6}, kShadow);
-        drawing::fillRect(graphics(), {0, 6, 6, h - 12}, kShadow);
-        drawing::fillRect(graphics(), {w - 6, 6, 6, h - 12}, kShadow);
-        drawing::fillRect(graphics(), {6, 6, w - 12, h - 12}, 0xFF000000);
+        drawing::fillRect(contentGraphics(), {0, 0, w, 6}, kShadow);
+        drawing::fillRect(contentGraphics(), {0, h - 6, w, 6}, kShadow);
+        drawing::fillRect(contentGraphics(), {0, 6, 6, h - 12}, kShadow);
+        drawing::fillRect(contentGraphics(), {w - 6, 6, 6, h - 12}, kShadow);
+        drawing::fillRect(contentGraphics(), {6, 6, w - 12, h - 12}, 0xFF000000);
     }
 };
 
@@ -54,7 +54,7 @@ public:
     explicit Panel(std::uint32_t color) : color_(color) {}
     void paint() override {
         if (color_ >> 24) {
-            drawing::fillRect(graphics(),
+            drawing::fillRect(contentGraphics(),
                               {0, 0, static_cast<float>(width()), static_cast<float>(height())},
                               color_);
         }
@@ -70,8 +70,8 @@ public:
         : text(std::move(text)), background_(background) {}
     void paint() override {
         const drawing::RectF box{0, 0, static_cast<float>(width()), static_cast<float>(height())};
-        if (background_ >> 24) drawing::fillRect(graphics(), box, background_);
-        drawing::drawText(graphics(), text, sharedFont(), nullptr, box, 0xFFE6E6E6);
+        if (background_ >> 24) drawing::fillRect(contentGraphics(), box, background_);
+        drawing::drawText(contentGraphics(), text, sharedFont(), nullptr, box, 0xFFE6E6E6);
     }
     std::string text;
 
@@ -83,7 +83,7 @@ class Picture : public Control {
 public:
     explicit Picture(std::vector<drawing::Bitmap>* frames) : frames_(frames) {}
     void paint() override {
-        framework::drawImage(graphics(), (*frames_)[frame % frames_->size()],
+        framework::drawImage(contentGraphics(), (*frames_)[frame % frames_->size()],
                              {0, 0, static_cast<float>(width()), static_cast<float>(height())}, 0);
     }
     std::size_t frame = 0;
@@ -100,8 +100,8 @@ public:
     void paint() override {
         const auto w = static_cast<float>(width());
         const auto h = static_cast<float>(height());
-        framework::drawImage(graphics(), icon_->front(), {0, 0, w, h}, 0);
-        drawing::drawText(graphics(), text_, sharedFont(), nullptr, {40, 10, w - 44, h - 12},
+        framework::drawImage(contentGraphics(), icon_->front(), {0, 0, w, h}, 0);
+        drawing::drawText(contentGraphics(), text_, sharedFont(), nullptr, {40, 10, w - 44, h - 12},
                           0xFFFFFFFF);
     }
 
@@ -115,8 +115,8 @@ class Lyrics : public Control {
 public:
     void paint() override {
         for (int i = 0; i < 14; ++i) {
-            drawing::drawText(graphics(), "那是外婆拄着杖将我手轻轻挽", sharedFont(), nullptr,
-                              {0, i * 28.0f, static_cast<float>(width()), 24}, 0xFFE6E6E6);
+            drawing::drawText(contentGraphics(), "那是外婆拄着杖将我手轻轻挽", sharedFont(),
+                              nullptr, {0, i * 28.0f, static_cast<float>(width()), 24}, 0xFFE6E6E6);
         }
     }
 };
@@ -215,8 +215,8 @@ struct PlayerTree {
     }
 
     void invalidateAll() {
-        window.invalidate();
-        for (auto& c : controls) c->invalidate();
+        window.invalidateRect();
+        for (auto& c : controls) c->invalidateRect();
     }
     std::size_t controlCount() const { return controls.size() + 1; }
 };
@@ -245,7 +245,7 @@ void labelChanged(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         tree.titleLabel->text = (++n % 2) ? "晚风轻拂澎湖湾" : "踩着薄暮走向余晖";
-        tree.titleLabel->invalidate();
+        tree.titleLabel->invalidateRect();
         tree.window.render();
     }
 }
@@ -254,7 +254,7 @@ void pictureFrameChanged(benchmark::State& state) {
     PlayerTree tree;
     for (auto _ : state) {
         ++tree.spectrum->frame;
-        tree.spectrum->invalidate();
+        tree.spectrum->invalidateRect();
         tree.window.render();
     }
 }

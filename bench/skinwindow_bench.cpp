@@ -22,7 +22,7 @@ public:
     using Control::Control;
     void paint() override {
         ++paints_;
-        drawing::fillRect(graphics(),
+        drawing::fillRect(contentGraphics(),
                           {0, 0, static_cast<float>(width()), static_cast<float>(height())},
                           0xFF000000u | ((paints_ * 0x102030u) & 0xFFFFFFu));
     }
@@ -54,10 +54,10 @@ void renderAndPresent(benchmark::State& state, platform::WindowSystem& windows, 
     int next = 0;
     for (auto _ : state) {
         if (change == Change::OneControl) {
-            scene.boxes[next]->invalidate();
+            scene.boxes[next]->invalidateRect();
             next = (next + 1) % kControls;
         } else {
-            scene.window.invalidate();
+            scene.window.invalidateRect();
         }
         scene.window.renderIfIdle();
         if (sync) sync();

@@ -7,31 +7,31 @@ namespace controls {
 framework::ControlId AppButton::create(framework::ControlId parent, int x, int y, int width,
                                        int height, const drawing::Image* image,
                                        const std::string& tipText) {
-    const framework::ControlId id = createControl(x, y, width, height, kKind);
+    const framework::ControlId id = registerControl(x, y, width, height, kKind);
     if (!id) return 0;
     if (parent) addChild(id, parent);
     setHandCursor(true);
     setKeepsHoverWhileCaptured(true);
     image_ = image;
     setTipText(tipText);
-    invalidate();
+    invalidateRect();
     return id;
 }
 
 void AppButton::setImage(const drawing::Image* image) {
     if (image == image_) return;
     image_ = image;
-    invalidate();
+    invalidateRect();
 }
 
 void AppButton::destroy() {
-    unregister();
+    unregisterControl();
     image_ = nullptr;
     resetState();
 }
 
 void AppButton::paint() {
-    cairo_t* cr = graphics();
+    cairo_t* cr = contentGraphics();
     if (!image_ || image_->isNull() || !cr) return;
     const drawing::RectF area{0, 0, static_cast<float>(width()), static_cast<float>(height())};
     drawing::drawBitmap(cr, image_->bitmap(), area, area,

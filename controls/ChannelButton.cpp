@@ -16,7 +16,7 @@ ChannelButton::ChannelButton(framework::FrameworkContext& context)
 framework::ControlId ChannelButton::createButton(const Look& look, framework::ControlId parent,
                                                  int x, int y, const drawing::Image* image,
                                                  const std::string& name) {
-    const framework::ControlId id = createControl(x, y, look.width, look.height, look.kind);
+    const framework::ControlId id = registerControl(x, y, look.width, look.height, look.kind);
     if (!id) return 0;
     if (parent) addChild(id, parent);
     look_ = &look;
@@ -30,7 +30,7 @@ framework::ControlId ChannelButton::createButton(const Look& look, framework::Co
     setInputControl(overlay_.id());
     setHandCursor(true);
     setKeepsHoverWhileCaptured(true);
-    invalidate();
+    invalidateRect();
     return id;
 }
 
@@ -38,14 +38,14 @@ void ChannelButton::setSelected(int selected) {
     const int value = selected != 0 ? 1 : 0;
     if (value == selected_) return;
     selected_ = value;
-    invalidate();
+    invalidateRect();
 }
 
 void ChannelButton::destroy() {
     overlay_.destroy();
     name_.destroy();
     icon_.destroy();
-    unregister();
+    unregisterControl();
     resetState();
 }
 
@@ -59,7 +59,7 @@ int ChannelButton::handleMessage(platform::WindowId hwnd, framework::ControlId i
 }
 
 void ChannelButton::paint() {
-    cairo_t* cr = graphics();
+    cairo_t* cr = contentGraphics();
     if (!cr || !look_) return;
     const bool lit = isHighlighted() || selected_;
     drawing::fillRect(cr, {0, 0, static_cast<float>(width()), static_cast<float>(height())},

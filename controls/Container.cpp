@@ -4,13 +4,13 @@ namespace controls {
 
 framework::ControlId Container::create(framework::ControlId parent, int x, int y, int width,
                                        int height) {
-    const framework::ControlId id = createControl(x, y, width, height, kKind);
+    const framework::ControlId id = registerControl(x, y, width, height, kKind);
     if (id && parent) addChild(id, parent);
     return id;
 }
 
 void Container::destroy() {
-    unregister();
+    unregisterControl();
 }
 
 }  // namespace controls

@@ -14,7 +14,7 @@ framework::ControlId Label::create(framework::ControlId parent, int x, int y, in
                                    std::optional<std::uint32_t> textColor,
                                    std::optional<std::uint32_t> glowColor, std::uint32_t backColor,
                                    std::optional<std::uint32_t> alignment) {
-    const framework::ControlId id = createControl(x, y, width, height, kKind);
+    const framework::ControlId id = registerControl(x, y, width, height, kKind);
     if (!id) return 0;
     if (parent) addChild(id, parent);
     const framework::DefaultStyle& style = context()->defaultStyle();
@@ -27,7 +27,7 @@ framework::ControlId Label::create(framework::ControlId parent, int x, int y, in
     alignment_ = alignment.value_or(kDefaultAlignment);
     fontStyle_ = 0;
     wordWrap_ = 1;
-    invalidate();
+    invalidateRect();
     return id;
 }
 
@@ -79,11 +79,11 @@ void Label::setAlignment(std::uint32_t alignment) {
 }
 
 void Label::destroy() {
-    unregister();
+    unregisterControl();
 }
 
 void Label::paint() {
-    auto* cr = graphics();
+    auto* cr = contentGraphics();
     if (!cr) return;
     const drawing::RectF area{0, 0, static_cast<float>(width()), static_cast<float>(height())};
     drawing::fillRect(cr, area, backColor_);

@@ -87,7 +87,7 @@ private:
     void change(T& field, const T& value) {
         if (field == value) return;
         field = value;
-        invalidate();
+        invalidateRect();
     }
 
     std::string text_;

@@ -14,12 +14,12 @@ constexpr drawing::RectF kLineArea{0, 0, LyricsView::kWidth, LyricsView::kHeight
 }  // namespace
 
 framework::ControlId LyricsView::create(framework::ControlId parent, int x, int y) {
-    const framework::ControlId id = createControl(x, y, kWidth, kHeight, kKind);
+    const framework::ControlId id = registerControl(x, y, kWidth, kHeight, kKind);
     if (!id) return 0;
     addChild(id, parent);
     font_.create(kFontName, kFontSize);
     currentFont_.create(kFontName, kCurrentFontSize);
-    invalidate();
+    invalidateRect();
     return id;
 }
 
@@ -38,7 +38,7 @@ void LyricsView::clearLayout() {
 void LyricsView::relayout() {
     clearLayout();
     layout();
-    invalidate();
+    invalidateRect();
 }
 
 void LyricsView::clearLines() {
@@ -55,7 +55,7 @@ void LyricsView::setCurrentLine(int n) {
     scrollStart_ = offset_;
     layout();
     if (offset_ == scrollStart_) {
-        invalidate();
+        invalidateRect();
     } else {
         startScroll();
     }
@@ -95,7 +95,7 @@ void LyricsView::layout() {
 }
 
 void LyricsView::destroy() {
-    unregister();
+    unregisterControl();
     clearLines();
 }
 
@@ -109,11 +109,11 @@ void LyricsView::onMediaTimer(TimerId timerId, std::intptr_t) {
         const double eased = 1 + (progress_ - 1) * (progress_ - 1) * (progress_ - 1);
         offset_ = static_cast<int>(scrollStart_ + (scrollTarget_ - scrollStart_) * eased);
     }
-    invalidate();
+    invalidateRect();
 }
 
 void LyricsView::paint() {
-    auto* cr = graphics();
+    auto* cr = contentGraphics();
     if (!cr) return;
     // The content buffer has one pixel more each way than the view; a line that reaches into
     // any of it is drawn, so that the pixels are those of drawing every line.

@@ -14,14 +14,14 @@ bool validDrawMode(int mode) {
 
 framework::ControlId PictureBox::create(framework::ControlId parent, int x, int y, int width,
                                         int height, const drawing::Image* image, int drawMode) {
-    const framework::ControlId id = createControl(x, y, width, height, kKind);
+    const framework::ControlId id = registerControl(x, y, width, height, kKind);
     if (!id) return 0;
     image_ = image;
     drawMode_ = validDrawMode(drawMode) ? drawMode : 0;
     frameNumber_ = 0;
     loadFrameInfo();
     addChild(id, parent);
-    invalidate();
+    invalidateRect();
     return id;
 }
 
@@ -29,7 +29,7 @@ void PictureBox::setImage(const drawing::Image* image) {
     rewind();
     image_ = image;
     loadFrameInfo();
-    invalidate();
+    invalidateRect();
 }
 
 void PictureBox::setFrameNumber(int n) {
@@ -38,7 +38,7 @@ void PictureBox::setFrameNumber(int n) {
     if (n == -1 || n > last) n = last;
     if (n == frameNumber_) return;
     frameNumber_ = n;
-    invalidate();
+    invalidateRect();
 }
 
 void PictureBox::play() {
@@ -55,7 +55,7 @@ void PictureBox::pause() {
 
 void PictureBox::stop() {
     rewind();
-    invalidate();
+    invalidateRect();
 }
 
 void PictureBox::rewind() {
@@ -72,21 +72,21 @@ void PictureBox::loadFrameInfo() {
 void PictureBox::setDrawMode(int mode) {
     if (!validDrawMode(mode) || mode == drawMode_) return;
     drawMode_ = mode;
-    invalidate();
+    invalidateRect();
 }
 
 void PictureBox::destroy() {
     rewind();
     image_ = nullptr;
     frameDelays_.clear();
-    unregister();
+    unregisterControl();
 }
 
 void PictureBox::onMediaTimer(TimerId timerId, std::intptr_t) {
     if (!frameTimer_ || timerId != frameTimer_) return;
     // The repaint comes later in the render pass, so it shows the frame advanced to below: each
     // frame stays for its own delay.
-    if (isVisible()) invalidate();
+    if (isVisible()) invalidateRect();
     advance();
     const int interval = currentDelayMs();
     if (interval == intervalMs_) return;
@@ -96,7 +96,7 @@ void PictureBox::onMediaTimer(TimerId timerId, std::intptr_t) {
 }
 
 void PictureBox::paint() {
-    auto* cr = graphics();
+    auto* cr = contentGraphics();
     if (!image_ || image_->isNull() || !cr) {
         Control::paint();  // tells the render pass that the box stayed transparent
         return;

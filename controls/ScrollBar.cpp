@@ -41,7 +41,7 @@ framework::ControlId ScrollBar::create(framework::ControlId parent, int x, int y
     const int lowest = minimum.value_or(0);
     const int highest = maximum.value_or(100);
     if (highest < lowest) return -1;
-    const framework::ControlId id = createControl(x, y, width, height, kKind);
+    const framework::ControlId id = registerControl(x, y, width, height, kKind);
     if (!id) return 0;
     minimum_ = lowest;
     maximum_ = highest;
@@ -60,7 +60,7 @@ framework::ControlId ScrollBar::create(framework::ControlId parent, int x, int y
     dragging_ = false;
     setEventCallback(std::move(callback));
     if (parent) addChild(id, parent);
-    invalidate();
+    invalidateRect();
     return id;
 }
 
@@ -69,7 +69,7 @@ void ScrollBar::setPosition(int n) {
     if (n == position_) return;
     position_ = n;
     stopTransition();
-    invalidate();
+    invalidateRect();
     if (notify_) notifyScrolled();
 }
 
@@ -80,28 +80,28 @@ void ScrollBar::moveBy(std::int64_t delta) {
 void ScrollBar::setMaximum(int n) {
     if (n == maximum_ || n < minimum_) return;
     maximum_ = n;
-    invalidate();
+    invalidateRect();
     setPosition(position_);
 }
 
 void ScrollBar::setMinimum(int n) {
     if (n == minimum_ || n > maximum_) return;
     minimum_ = n;
-    invalidate();
+    invalidateRect();
     setPosition(position_);
 }
 
 void ScrollBar::setMinThumbLength(int n) {
     if (n == minThumbLength_ || n < 10 || n >= length() - 2 * breadth() - 2) return;
     minThumbLength_ = n;
-    invalidate();
+    invalidateRect();
 }
 
 void ScrollBar::setShowArrows(int show) {
     show = show ? 1 : 0;
     if (show == showArrows_) return;
     showArrows_ = show;
-    invalidate();
+    invalidateRect();
 }
 
 void ScrollBar::setOrientation(int orientation) {
@@ -109,7 +109,7 @@ void ScrollBar::setOrientation(int orientation) {
         return;
     }
     orientation_ = orientation;
-    invalidate();
+    invalidateRect();
 }
 
 int ScrollBar::length() const {
@@ -230,7 +230,7 @@ void ScrollBar::destroy() {
     stopRepeat();
     dragging_ = false;
     hotPart_ = kNoPart;
-    unregister();
+    unregisterControl();
 }
 
 int ScrollBar::handleMessage(platform::WindowId hwnd, framework::ControlId id, std::uint32_t msg,
@@ -287,7 +287,7 @@ std::uint32_t ScrollBar::partColor(int part) const {
 }
 
 void ScrollBar::paint() {
-    cairo_t* cr = graphics();
+    cairo_t* cr = contentGraphics();
     if (!cr) return;
     const float w = static_cast<float>(width());
     const float h = static_cast<float>(height());

@@ -30,7 +30,7 @@ constexpr std::uint32_t kTextColor = 0xFFFFFFFF;
 }  // namespace
 
 framework::ControlId SwitchBackButton::create(framework::ControlId parent, int x, int y) {
-    const framework::ControlId id = createControl(x, y, kWidth, kHeight, kKind);
+    const framework::ControlId id = registerControl(x, y, kWidth, kHeight, kKind);
     if (!id) return 0;
     if (parent) addChild(id, parent);
     setHandCursor(true);
@@ -41,7 +41,7 @@ framework::ControlId SwitchBackButton::create(framework::ControlId parent, int x
         }
     }
     face_ = kSwitch;
-    invalidate();
+    invalidateRect();
     return id;
 }
 
@@ -50,11 +50,11 @@ void SwitchBackButton::setState(std::optional<int> state) {
     if ((next != kSwitch && next != kBack) || next == face_) return;
     leaveHover();
     face_ = next;
-    invalidate();
+    invalidateRect();
 }
 
 void SwitchBackButton::destroy() {
-    unregister();
+    unregisterControl();
     arrows_.releaseAll();
     resetState();
 }
@@ -70,7 +70,7 @@ int SwitchBackButton::handleMessage(platform::WindowId hwnd, framework::ControlI
 }
 
 void SwitchBackButton::paint() {
-    cairo_t* cr = graphics();
+    cairo_t* cr = contentGraphics();
     if (!cr) return;
     if (isHighlighted()) {
         drawing::fillRect(cr, {0, 0, static_cast<float>(width()), static_cast<float>(height())},

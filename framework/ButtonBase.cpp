@@ -58,7 +58,7 @@ int ButtonBase::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
 
 void ButtonBase::onStateChanged(int previous, Cause) {
     // Pressing, or releasing over the button, changes nothing such a button shows.
-    if ((previous != kNormal) != isHighlighted()) invalidate();
+    if ((previous != kNormal) != isHighlighted()) invalidateRect();
 }
 
 void ButtonBase::leaveHover(Cause cause) {

@@ -128,11 +128,11 @@ public:
 
     // Marks the content for repainting, only while redraw is enabled. A rectangle limits the
     // repaint to the pixels it touches (united with earlier ones); none means the whole control.
-    void invalidateRect(std::optional<drawing::RectF> rect, ControlId id = kSelf);
-    // Hook: draws this control's content into graphics(), which is already cleared and clipped
-    // to the part being repainted (state changes are undone afterwards). Called only by the
-    // render pass, through the FXM_PAINT message. Draws nothing here, and tells the render pass
-    // so (a container without paint and without callback then costs only its children): an
+    void invalidateRect(std::optional<drawing::RectF> rect = {}, ControlId id = kSelf);
+    // Hook: draws this control's content into contentGraphics(), which is already cleared and
+    // clipped to the part being repainted (state changes are undone afterwards). Called only by
+    // the render pass, through the FXM_PAINT message. Draws nothing here, and tells the render
+    // pass so (a container without paint and without callback then costs only its children): an
     // override that draws must not call it.
     virtual void paint();
     void markNeedsCompose(ControlId id = kSelf);
@@ -316,14 +316,6 @@ public:
     // Marks the control and asks its top-level window to render now (FXM_FLUSH).
     void requestRepaint();
     void invalidateAndRepaint(std::optional<drawing::RectF> rect = {});
-    // What every control class's `create` calls with its kind name.
-    ControlId createControl(int x, int y, int width, int height, const std::string& kind) {
-        return registerControl(x, y, width, height, kind);
-    }
-    // The content graphics, for paint.
-    cairo_t* graphics() const { return contentGraphics(); }
-    void invalidate(std::optional<drawing::RectF> rect = {}) { invalidateRect(rect); }
-    void unregister() { unregisterControl(); }
 
     // The framework context the control works in: the one it registered in, else the one it was
     // made with, else the current one. Null when there is none.

@@ -16,13 +16,13 @@ ControlId PicButton::create(ControlId parent, int x, int y, int width, int heigh
     images_[1] = hover ? hover : normal;
     images_[2] = pressed ? pressed : images_[1];
     images_[3] = normal;
-    const ControlId id = createControl(x, y, width, height, kKind);
+    const ControlId id = registerControl(x, y, width, height, kKind);
     if (!id) return 0;
     if (parent) addChild(id, parent);
     setDisabledAlpha(255);
     setTipText(tipText);
     setEventCallback(std::move(callback));
-    invalidate();
+    invalidateRect();
     return id;
 }
 
@@ -32,11 +32,11 @@ void PicButton::setImages(const drawing::Image* normal, const drawing::Image* ho
     for (int i = 0; i < 4; ++i) {
         if (given[i]) images_[i] = given[i];
     }
-    invalidate();
+    invalidateRect();
 }
 
 void PicButton::destroy() {
-    unregister();
+    unregisterControl();
     images_ = {};
     resetState();
 }
@@ -48,7 +48,7 @@ const drawing::Image* PicButton::image(int index) const {
 int PicButton::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32_t msg,
                              std::uintptr_t wParam, std::intptr_t lParam) {
     ButtonBase::handleMessage(hwnd, id, msg, wParam, lParam);
-    if (msg == FXM_ENABLE && images_[3]) invalidate();
+    if (msg == FXM_ENABLE && images_[3]) invalidateRect();
     return 1;
 }
 
@@ -59,7 +59,7 @@ void PicButton::onStateChanged(int, Cause cause) {
 
 void PicButton::paint() {
     const drawing::Image* picture = isDisabled() ? images_[3] : images_[state()];
-    cairo_t* cr = graphics();
+    cairo_t* cr = contentGraphics();
     if (!picture || picture->isNull() || !cr) return;
     drawImage(cr, *picture, {0, 0, static_cast<float>(width()), static_cast<float>(height())},
               static_cast<int>(ImageMode::Stretch));

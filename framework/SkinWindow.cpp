@@ -296,19 +296,19 @@ void SkinWindow::setOpacity(int opacity) {
 
 void SkinWindow::setBackgroundImage(const drawing::Image* image) {
     backgroundImage_ = image;
-    invalidate();
+    invalidateRect();
 }
 
 void SkinWindow::setBackgroundMode(int mode) {
     if (mode < 0 || mode > 2 || mode == backgroundMode_) return;
     backgroundMode_ = mode;
-    invalidate();
+    invalidateRect();
 }
 
 void SkinWindow::setBackgroundColor(std::uint32_t argb, std::optional<int> gradientMode) {
     if (argb != backgroundColor_) {
         backgroundColor_ = argb;
-        if (!backgroundImage_) invalidate();
+        if (!backgroundImage_) invalidateRect();
     }
     if (gradientMode) setGradientMode(*gradientMode);
 }
@@ -316,13 +316,13 @@ void SkinWindow::setBackgroundColor(std::uint32_t argb, std::optional<int> gradi
 void SkinWindow::setGradientMode(int mode) {
     if (mode < -1 || mode > 7 || mode == gradientMode_) return;
     gradientMode_ = mode;
-    if (!backgroundImage_) invalidate();
+    if (!backgroundImage_) invalidateRect();
 }
 
 void SkinWindow::setBorderLine(bool on) {
     if (on == borderLine_) return;
     borderLine_ = on;
-    if (frame_) invalidate();
+    if (frame_) invalidateRect();
 }
 
 void SkinWindow::setFrame(bool on) {
@@ -346,7 +346,7 @@ int SkinWindow::frameInset() const {
 void SkinWindow::applyFrameMetrics() {
     const int s = frameInset();
     setPadding(s, s, s, s);
-    invalidate();
+    invalidateRect();
     maximizeMargins_ = {static_cast<float>(-s), static_cast<float>(-s), static_cast<float>(s),
                         static_cast<float>(s)};
     layoutCaptionButtons();
@@ -358,7 +358,7 @@ void SkinWindow::setShadowSize(int size) {
 }
 
 void SkinWindow::paint() {
-    cairo_t* cr = graphics();
+    cairo_t* cr = contentGraphics();
     const ControlRecord* rec = record();
     if (!cr || !rec) return;
     const int w = rec->width;

@@ -160,7 +160,7 @@ int SkinWindow::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
             break;
         case WM_COMPOSITING_CHANGED:
             // The frame ring is painted differently with and without a compositor.
-            invalidate();
+            invalidateRect();
             fullPresentNeeded_ = true;
             break;
         case FXM_REPAINT:

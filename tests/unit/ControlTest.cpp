@@ -304,7 +304,7 @@ TEST_F(ControlTest, BadSizesClampOrGetNoBuffers) {
         EXPECT_EQ(!control.contentBitmap()->isEmpty(), c.buffers) << c.width << "x" << c.height;
         rec(id).ensureComposed();
         EXPECT_EQ(!rec(id).composed.isEmpty(), c.buffers);
-        control.invalidate();
+        control.invalidateRect();
         control.render();  // no buffers: nothing to draw, and no crash
         control.setBounds({}, {}, c.width, c.height);
         EXPECT_EQ(control.width(), c.storedWidth);

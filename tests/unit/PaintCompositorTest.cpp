@@ -30,7 +30,7 @@ public:
         ++paints;
         const int extra = coverExtraPixel ? 1 : 0;
         drawing::fillRect(
-            graphics(),
+            contentGraphics(),
             {0, 0, static_cast<float>(width() + extra), static_cast<float>(height() + extra)},
             color);
     }
@@ -81,7 +81,7 @@ TEST_F(PaintCompositorTest, FullPassBlendsChildrenInOrderInsideTheClientArea) {
     parent.addChild(above.id());
     for (Control* c : {static_cast<Control*>(&parent), static_cast<Control*>(&below),
                        static_cast<Control*>(&above)}) {
-        c->invalidate();
+        c->invalidateRect();
     }
     parent.render();
     EXPECT_EQ(composedPixel(parent, 2, 2), kRed);      // padding
@@ -98,8 +98,8 @@ TEST_F(PaintCompositorTest, MovingAChildRecomposesExactlyItsOldAndNewRectangles)
     parent.registerControl(0, 0, 100, 100, "P");
     child.registerControl(10, 10, 10, 10, "C");
     parent.addChild(child.id());
-    parent.invalidate();
-    child.invalidate();
+    parent.invalidateRect();
+    child.invalidateRect();
     parent.render();
     // Paint over the whole composed picture: whatever the next pass does not touch keeps it.
     fillBitmap(*parent.composedBitmap(), kSentinel);
@@ -145,7 +145,7 @@ TEST_F(PaintCompositorTest, ChildBlendAlphaFollowsAlphaAndDisabledAlpha) {
         parent.registerControl(0, 0, 20, 20, "P");
         child.registerControl(0, 0, 10, 10, "C");
         parent.addChild(child.id());
-        child.invalidate();
+        child.invalidateRect();
         child.setAlpha(c.alpha);
         child.setDisabledAlpha(c.disabledAlpha);
         child.setDisabled(c.disabled);
@@ -161,8 +161,8 @@ TEST_F(PaintCompositorTest, HiddenChildrenAreSkippedButTheirChangedFlagClears) {
     parent.registerControl(0, 0, 20, 20, "P");
     child.registerControl(0, 0, 10, 10, "C");
     parent.addChild(child.id());
-    parent.invalidate();
-    child.invalidate();
+    parent.invalidateRect();
+    child.invalidateRect();
     parent.render();
     ASSERT_EQ(composedPixel(parent, 5, 5), kBlue);
 
@@ -190,7 +190,7 @@ TEST_F(PaintCompositorTest, WindowAlphaFadesTheClientButNotTheFrameRing) {
     window.registerControl(0, 0, 40, 30, kWindowKind);
     window.setPadding(6, 6, 6, 6);
     window.setAlpha(100);
-    window.invalidate();
+    window.invalidateRect();
     window.render(kSelf, false);
     struct Case {
         int x, y;
@@ -210,13 +210,13 @@ TEST_F(PaintCompositorTest, WindowAlphaFadesTheClientButNotTheFrameRing) {
 TEST_F(PaintCompositorTest, RedrawDisabledRecordsNothingUntilEnabledAgain) {
     Fill c(kRed);
     c.registerControl(0, 0, 10, 10, "A");
-    c.invalidate();
+    c.invalidateRect();
     c.render();
     ASSERT_EQ(c.paints, 1);
 
     c.setRedrawEnabled(false);
     c.color = kBlue;
-    c.invalidate();
+    c.invalidateRect();
     EXPECT_FALSE(rec(c.id()).contentDirty);
     c.render();
     EXPECT_EQ(c.paints, 1);
@@ -248,10 +248,10 @@ TEST_F(PaintCompositorTest, DirtyRegionsLimitTheRepaint) {
     for (const Case& c : cases) {
         Fill control(kRed);
         control.registerControl(0, 0, 10, 10, "A");
-        control.invalidate();
+        control.invalidateRect();
         control.render();
         control.color = kBlue;
-        for (const auto& r : c.invalidations) control.invalidate(r);
+        for (const auto& r : c.invalidations) control.invalidateRect(r);
         control.render();
         for (int y = 0; y < 10; ++y) {
             for (int x = 0; x < 10; ++x) {
@@ -294,7 +294,7 @@ TEST_F(PaintCompositorTest, PaintGoesThroughTheCallbacksWhichMaySuppressIt) {
         childAnswer = c.childAnswer;
         windowAnswer = c.windowAnswer;
         child.paints = 0;
-        child.invalidate();
+        child.invalidateRect();
         window.render(kSelf, false);
         EXPECT_EQ(child.paints, c.paints);
         // A suppressed paint still starts from a cleared buffer.
@@ -308,8 +308,8 @@ TEST_F(PaintCompositorTest, RemovingAChildWithoutAWindowStillClearsItsPicture) {
     parent.registerControl(0, 0, 20, 20, "P");
     child.registerControl(0, 0, 10, 10, "C");
     parent.addChild(child.id());
-    parent.invalidate();
-    child.invalidate();
+    parent.invalidateRect();
+    child.invalidateRect();
     parent.render();
     ASSERT_EQ(composedPixel(parent, 5, 5), kBlue);
     parent.removeChild(child.id());
@@ -320,7 +320,7 @@ TEST_F(PaintCompositorTest, RemovingAChildWithoutAWindowStillClearsItsPicture) {
 TEST_F(PaintCompositorTest, CrossFadeRunsItsAlphaSequenceAndRestartsFromTheCurrentContent) {
     Fill c(kBlack);
     const ControlId id = c.registerControl(0, 0, 10, 10, "A");
-    c.invalidate();
+    c.invalidateRect();
     c.render();
     c.startCrossFade();
     EXPECT_TRUE(c.transitionState());
@@ -365,7 +365,7 @@ TEST_F(PaintCompositorTest, CrossFadeRunsItsAlphaSequenceAndRestartsFromTheCurre
 TEST_F(PaintCompositorTest, CrossFadeKeepingTheOldLookAndARectangle) {
     Fill c(kBlack);
     const ControlId id = c.registerControl(0, 0, 20, 10, "A");
-    c.invalidate();
+    c.invalidateRect();
     c.render();
     c.startCrossFade(10, 100, drawing::RectF{0, 0, 10, 10}, true);
     c.color = kWhite;
@@ -382,7 +382,7 @@ TEST_F(PaintCompositorTest, CrossFadeKeepingTheOldLookAndARectangle) {
 TEST_F(PaintCompositorTest, SnapshotFadeBlendsTheCallersPictures) {
     Fill c(kRed);
     const ControlId id = c.registerControl(0, 0, 10, 10, "A");
-    c.invalidate();
+    c.invalidateRect();
     c.render();
     std::array<cairo_t*, 3> g = c.startSnapshotFade(0);
     ASSERT_NE(g[0], nullptr);
@@ -437,7 +437,7 @@ TEST_F(PaintCompositorTest, IncrementalPassesMatchAFullRecompose) {
     outer.addChild(blue.id());
     inner.addChild(red.id());
     std::vector<Control*> all{&window, &outer, &inner, &red, &blue, &green};
-    for (Control* c : all) c->invalidate();
+    for (Control* c : all) c->invalidateRect();
     window.render();
 
     struct Step {
@@ -452,12 +452,12 @@ TEST_F(PaintCompositorTest, IncrementalPassesMatchAFullRecompose) {
         {"repaint a leaf",
          [&] {
              red.color = 0xFFFFFF00;
-             red.invalidate();
+             red.invalidateRect();
          }},
         {"part of a leaf",
          [&] {
              blue.color = kWhite;
-             blue.invalidate(drawing::RectF{0, 0, 5, 5});
+             blue.invalidateRect(drawing::RectF{0, 0, 5, 5});
          }},
         {"grow a leaf", [&] { blue.setBounds({}, {}, 45, 40); }},
         {"reorder", [&] { blue.setZIndex(0); }},
@@ -491,8 +491,8 @@ TEST_F(PaintCompositorTest, ContainersThatPaintNothingCostOnlyTheirChildren) {
     const ControlId id = container.registerControl(0, 0, 200, 100, "FXCL_CONTAINER");
     child.registerControl(10, 10, 20, 20, "C");
     container.addChild(child.id());
-    container.invalidate();
-    child.invalidate();
+    container.invalidateRect();
+    child.invalidateRect();
     container.render();
     EXPECT_TRUE(rec(id).content.blank);
     ASSERT_TRUE(rec(id).coverage.has_value());
@@ -505,10 +505,10 @@ TEST_F(PaintCompositorTest, ContainersThatPaintNothingCostOnlyTheirChildren) {
     plain.registerControl(40, 10, 20, 20, "C");
     container.addChild(plain.id());
     plain.setEventCallback([&](auto, ControlId, std::uint32_t m, auto, auto) {
-        if (m == FXM_PAINT) drawing::fillRect(plain.graphics(), {0, 0, 20, 20}, kBlue);
+        if (m == FXM_PAINT) drawing::fillRect(plain.contentGraphics(), {0, 0, 20, 20}, kBlue);
         return 1;
     });
-    plain.invalidate();
+    plain.invalidateRect();
     container.render();
     EXPECT_FALSE(rec(plain.id()).content.blank);
     EXPECT_EQ(composedPixel(container, 45, 15), kBlue);
@@ -528,7 +528,7 @@ TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack)
     button.addChild(icon.id());
     for (Control* c : {static_cast<Control*>(&parent), static_cast<Control*>(&panel),
                        static_cast<Control*>(&button), static_cast<Control*>(&icon)}) {
-        c->invalidate();
+        c->invalidateRect();
     }
     parent.render();
     EXPECT_TRUE(rec(panel.id()).composed.isEmpty());
@@ -548,7 +548,7 @@ TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack)
     EXPECT_TRUE(rec(button.id()).composed.isEmpty());
     const int paints = icon.paints;
     icon.color = kBlack;
-    icon.invalidate();
+    icon.invalidateRect();
     parent.render();
     EXPECT_EQ(icon.paints, paints) << "nothing out of view is painted";
     panel.setX(10);

@@ -348,7 +348,7 @@ TEST_F(RoutingTest, SizingZonesAndTheirCursors) {
     }
     // Repaints and other messages while the pointer rests on a border keep its cursor.
     windows.mouseMove({100, 300});
-    window.invalidate();
+    window.invalidateRect();
     settle();
     windows.sendMessage(form, framework::FXM_REPAINT);
     EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(12));

@@ -208,7 +208,7 @@ TEST_F(SkinWindowTest, SmallChangePresentsOnlyItsAreaAndAnIdleWindowSleeps) {
     EXPECT_EQ(shown().presents, before) << "nothing dirty: no render, no present";
     EXPECT_FALSE(window.renderTimerArmed());
 
-    control->invalidate();
+    control->invalidateRect();
     loop.step(loop.now());  // the loop's prepare step notices the dirty control
     EXPECT_TRUE(window.renderTimerArmed());
     settle();
@@ -218,7 +218,7 @@ TEST_F(SkinWindowTest, SmallChangePresentsOnlyItsAreaAndAnIdleWindowSleeps) {
 
     // A hidden window does not render; showing it presents all of it again.
     windows.hide(form);
-    control->invalidate();
+    control->invalidateRect();
     settle();
     EXPECT_FALSE(window.renderTimerArmed());
     EXPECT_EQ(shown().presents, before + 1);
@@ -228,7 +228,7 @@ TEST_F(SkinWindowTest, SmallChangePresentsOnlyItsAreaAndAnIdleWindowSleeps) {
     EXPECT_EQ(shown().lastChanged, (Rect{0, 0, 600, 400}));
 
     window.stopWindowTimer();
-    control->invalidate();
+    control->invalidateRect();
     settle();
     EXPECT_EQ(shown().presents, before + 2) << "timer off";
 }
@@ -379,7 +379,7 @@ TEST_F(SkinWindowTest, WindowDestroyedBehindTheFrameworksBackMakesOperationsHarm
         w.playWindowAnimation(14, true);
         w.setCursor(5);
         w.handleCaptionClick(victim, w.closeButton().id(), FXM_CLICK, 0, 0);
-        w.invalidate();
+        w.invalidateRect();
         loop.runFor(1s);
         EXPECT_EQ(w.showState(), -1);
         EXPECT_FALSE(w.renderTimerArmed()) << "no wake-ups for a window that is gone";
