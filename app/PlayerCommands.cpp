@@ -4,6 +4,7 @@
 #include "app/PanelSlide.h"
 #include "app/WheelScroll.h"
 #include "framework/WindowCursor.h"
+#include "platform/CursorKinds.h"
 
 namespace app {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr const char* kPauseTip = "暂停[空格键]";
 constexpr const char* kPlayTip = "播放[空格键]";
-constexpr int kHandCursor = 14;
 constexpr std::uintptr_t kSpaceKey = 0x20;
 constexpr std::uintptr_t kRightKey = 0x27;
 constexpr int kVeilShown = 255;
@@ -40,10 +40,10 @@ int onPlayerEvent(PlayerGlobals& g, platform::WindowId window, framework::Contro
                 g.resumeOverlay->captureMouse(window);
                 break;
             case msgs::WM_MOUSEHOVER:
-                framework::setWindowCursor(window, kHandCursor);
+                framework::setWindowCursor(window, platform::kCursorHand);
                 break;
             case msgs::WM_MOUSELEAVE:
-                framework::setWindowCursor(window, 0);
+                framework::setWindowCursor(window, platform::kCursorNone);
                 break;
             case framework::FXM_CLICK:
                 toggleAndSync(g);

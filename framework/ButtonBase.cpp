@@ -4,15 +4,12 @@
 
 #include "framework/FrameworkContext.h"
 #include "framework/WindowCursor.h"
+#include "platform/CursorKinds.h"
 #include "platform/Messages.h"
 
 namespace framework {
 
 using namespace platform::msg;
-
-namespace {
-constexpr int kHandCursor = 14;
-}
 
 ButtonBase::~ButtonBase() {
     resetState();
@@ -40,7 +37,7 @@ int ButtonBase::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
             if (!tip.empty()) showTip(hwnd, tip, 0, 0);
             FrameworkContext* ctx = context();
             if (handCursor_ && hwnd && ctx) {
-                ctx->windowCursor().set(hwnd, kHandCursor, {}, {}, {});
+                ctx->windowCursor().set(hwnd, platform::kCursorHand, {}, {}, {});
                 handWindow_ = hwnd;
             }
             // Entered while the mouse is captured: the press that captured it is still going on.

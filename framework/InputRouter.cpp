@@ -6,6 +6,7 @@
 #include "framework/ControlRecord.h"
 #include "framework/FrameworkContext.h"
 #include "framework/SkinWindow.h"
+#include "platform/CursorKinds.h"
 #include "platform/Messages.h"
 
 namespace framework {
@@ -362,21 +363,23 @@ int InputRouter::trackSizing(platform::WindowId hwnd, std::uint32_t msg) {
     const int corner = s + 3;
     struct Zone {
         bool hit;
-        int cursor;  // standard cursor: 12 W-E, 10 N-S, 11 NW-SE, 9 NE-SW
+        int cursor;
         SizingEdge edge;
     };
     // Later zones win where they overlap: the corners over the sides.
     const Zone zones[] = {
-        {sideBand && within(dx, s), 12, SizingEdge::Left},
-        {sideBand && within(dr, s), 12, SizingEdge::Right},
-        {topBand && within(dy, s), 10, SizingEdge::Top},
-        {topBand && db >= 0 && db < s, 10, SizingEdge::Bottom},
-        {within(dx, corner) && within(dy, corner), 11, SizingEdge::TopLeft},
-        {within(dx, corner) && within(db, corner), 9, SizingEdge::BottomLeft},
-        {within(dr, corner) && within(dy, corner), 9, SizingEdge::TopRight},
-        {within(dr, corner) && within(db, corner), 11, SizingEdge::BottomRight},
+        {sideBand && within(dx, s), platform::kCursorSizeWE, SizingEdge::Left},
+        {sideBand && within(dr, s), platform::kCursorSizeWE, SizingEdge::Right},
+        {topBand && within(dy, s), platform::kCursorSizeNS, SizingEdge::Top},
+        {topBand && db >= 0 && db < s, platform::kCursorSizeNS, SizingEdge::Bottom},
+        {within(dx, corner) && within(dy, corner), platform::kCursorSizeNwSe, SizingEdge::TopLeft},
+        {within(dx, corner) && within(db, corner), platform::kCursorSizeNeSw,
+         SizingEdge::BottomLeft},
+        {within(dr, corner) && within(dy, corner), platform::kCursorSizeNeSw, SizingEdge::TopRight},
+        {within(dr, corner) && within(db, corner), platform::kCursorSizeNwSe,
+         SizingEdge::BottomRight},
     };
-    int cursorKind = 0;
+    int cursorKind = platform::kCursorNone;
     SizingEdge edge = SizingEdge::NoEdge;
     for (const Zone& zone : zones) {
         if (!zone.hit) continue;

@@ -15,8 +15,8 @@ constexpr std::intptr_t kHitClient = 1;
 constexpr std::intptr_t kSizingBorderFirst = 10;  // HTLEFT
 constexpr std::intptr_t kSizingBorderLast = 17;   // HTBOTTOMRIGHT
 // The size commands of the sizing borders.
-constexpr std::uintptr_t kSizeCommandFirst = SC_SIZE + 1;
-constexpr std::uintptr_t kSizeCommandLast = SC_SIZE + 8;
+constexpr std::uintptr_t kSizeCommandFirst = SC_SIZE + static_cast<int>(SizingEdge::Left);
+constexpr std::uintptr_t kSizeCommandLast = SC_SIZE + static_cast<int>(SizingEdge::BottomRight);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "framework/ButtonBase.h"
 
 #include "SkinWindowTestSupport.h"
+#include "platform/CursorKinds.h"
 
 using namespace skintest;
 using framework::ButtonBase;
@@ -39,7 +40,7 @@ protected:
     platform::CursorId cursor() const { return windows.windowCursor(form); }
     const Point inside = screen(120, 110);
     const Point outside = screen(300, 300);
-    const platform::CursorId hand = windows.standardCursor(14);
+    const platform::CursorId hand = windows.standardCursor(platform::kCursorHand);
 };
 
 using Cause = ButtonBase::Cause;

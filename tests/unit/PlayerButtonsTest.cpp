@@ -14,6 +14,7 @@
 #include "controls/SwitchBackButton.h"
 #include "drawing/Image.h"
 #include "drawing/Initialise.h"
+#include "platform/CursorKinds.h"
 #include "tests/support/TestGif.h"
 
 using namespace skintest;
@@ -61,7 +62,7 @@ protected:
     static constexpr int kX = 100, kY = 100;
     const Point inside = screen(kX + 10, kY + 10);
     const Point outside = screen(300, 300);
-    const platform::CursorId hand = windows.standardCursor(14);
+    const platform::CursorId hand = windows.standardCursor(platform::kCursorHand);
     RecordingTip* tips = nullptr;
 };
 

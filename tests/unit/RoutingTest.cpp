@@ -3,6 +3,7 @@
 
 #include "SkinWindowTestSupport.h"
 #include "framework/InputRouter.h"
+#include "platform/CursorKinds.h"
 
 using namespace skintest;
 using framework::FXM_CLICK;
@@ -303,7 +304,8 @@ TEST_F(RoutingTest, SizingFromTheLeftStopsAtTheMinimumAndKeepsTheRightEdge) {
     settle();
     const Point onLeftBorder{kForm.x + 2, kForm.y + 200};
     windows.mouseMove(onLeftBorder);
-    EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(12)) << "W-E sizing cursor";
+    EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(platform::kCursorSizeWE))
+        << "W-E sizing cursor";
     EXPECT_TRUE(window.sizingCursorActive());
     EXPECT_EQ(window.hoverControl(), 0);
 
@@ -351,7 +353,7 @@ TEST_F(RoutingTest, SizingZonesAndTheirCursors) {
     window.invalidateRect();
     settle();
     windows.sendMessage(form, framework::FXM_REPAINT);
-    EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(12));
+    EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(platform::kCursorSizeWE));
     EXPECT_TRUE(window.sizingCursorActive());
 
     // A maximised window has no sizing borders.

@@ -5,6 +5,7 @@
 #include "SkinWindowTestSupport.h"
 #include "drawing/Image.h"
 #include "framework/CaptionImages.h"
+#include "platform/CursorKinds.h"
 
 using namespace skintest;
 using framework::FXM_CLICK;
@@ -377,7 +378,7 @@ TEST_F(SkinWindowTest, WindowDestroyedBehindTheFrameworksBackMakesOperationsHarm
         w.renderIfIdle();
         w.playWindowAnimation(13, false);
         w.playWindowAnimation(14, true);
-        w.setCursor(5);
+        w.setCursor(platform::kCursorHelp);
         w.handleCaptionClick(victim, w.closeButton().id(), FXM_CLICK, 0, 0);
         w.invalidateRect();
         loop.runFor(1s);
@@ -390,8 +391,8 @@ TEST_F(SkinWindowTest, WindowDestroyedBehindTheFrameworksBackMakesOperationsHarm
 
 TEST_F(SkinWindowTest, CursorByNumberHandleBytesOrFile) {
     attach();
-    window.setCursor(14);
-    EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(14));
+    window.setCursor(platform::kCursorHand);
+    EXPECT_EQ(windows.windowCursor(form), windows.standardCursor(platform::kCursorHand));
     window.setCursor({}, platform::CursorId{3});
     EXPECT_EQ(windows.windowCursor(form), 3u);
 

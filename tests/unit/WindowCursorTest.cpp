@@ -5,6 +5,7 @@
 #include "CursorFileTestSupport.h"
 #include "SkinWindowTestSupport.h"
 #include "framework/CaptionImages.h"
+#include "platform/CursorKinds.h"
 
 using namespace skintest;
 using namespace cursortest;
@@ -29,16 +30,16 @@ TEST_F(WindowCursorTest, HandThenKindZeroGivesTheWindowItsOwnCursorBack) {
         std::function<void()> giveOwnCursor;
     } cases[] = {
         {"the normal cursor", [] {}},
-        {"a standard cursor of its own", [this] { window.setCursor(3); }},
+        {"a standard cursor of its own", [this] { window.setCursor(platform::kCursorTextBeam); }},
         {"a cursor made from a picture", [&] { window.setCursor({}, {}, pictureBytes); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.giveOwnCursor();
         const platform::CursorId own = shownOn(form);
-        setWindowCursor(form, 14);
-        EXPECT_EQ(shownOn(form), windows.standardCursor(14));
-        EXPECT_EQ(window.ownCursor(), windows.standardCursor(14));
+        setWindowCursor(form, platform::kCursorHand);
+        EXPECT_EQ(shownOn(form), windows.standardCursor(platform::kCursorHand));
+        EXPECT_EQ(window.ownCursor(), windows.standardCursor(platform::kCursorHand));
         setWindowCursor(form, 0);
         EXPECT_EQ(shownOn(form), own);
         EXPECT_EQ(window.ownCursor(), own);
@@ -46,15 +47,17 @@ TEST_F(WindowCursorTest, HandThenKindZeroGivesTheWindowItsOwnCursorBack) {
 
     const platform::WindowId plain =
         windows.createWindow(platform::WindowKind::TopLevel, {0, 0, 50, 50}, "plain");
-    setWindowCursor(plain, 14);
-    EXPECT_EQ(shownOn(plain), windows.standardCursor(14)) << "a window nobody skinned";
+    setWindowCursor(plain, platform::kCursorHand);
+    EXPECT_EQ(shownOn(plain), windows.standardCursor(platform::kCursorHand))
+        << "a window nobody skinned";
     for (int outOfRange : {-1, 15}) {
         setWindowCursor(plain, outOfRange);
         EXPECT_EQ(shownOn(plain), 0u) << outOfRange << " counts as 0";
-        setWindowCursor(plain, 14);
+        setWindowCursor(plain, platform::kCursorHand);
     }
-    setWindowCursor(12345, 14);
-    EXPECT_EQ(shownOn(plain), windows.standardCursor(14)) << "no such window: nothing happens";
+    setWindowCursor(12345, platform::kCursorHand);
+    EXPECT_EQ(shownOn(plain), windows.standardCursor(platform::kCursorHand))
+        << "no such window: nothing happens";
 }
 
 TEST_F(WindowCursorTest, CursorsMadeFromBytesOrFilesLiveUntilTheNextCall) {

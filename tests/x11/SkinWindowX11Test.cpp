@@ -9,6 +9,7 @@
 #include "framework/CaptionImages.h"
 #include "framework/FrameworkContext.h"
 #include "framework/SkinWindow.h"
+#include "platform/CursorKinds.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "X11TestSupport.h"
 
@@ -173,7 +174,7 @@ TEST(SkinWindowX11Test, WindowDestroyedByAnotherClientLeavesOperationsHarmless) 
     window.setOpacity(20);
     window.present();
     window.playWindowAnimation(13, false);
-    window.setCursor(3);
+    window.setCursor(platform::kCursorTextBeam);
     loop.runFor(200ms);
     EXPECT_EQ(window.showState(), -1);
     EXPECT_FALSE(window.renderTimerArmed());
