@@ -168,7 +168,8 @@ TEST(CdpConnection, FailingASessionFailsOnlyItsCalls) {
 }
 
 TEST(CdpConnection, CallTimesOutWithoutAnAnswerAndKeepsTheLoopRunning) {
-    Fixture f;
+    // Virtual time: on a loaded machine a real 100 ms wait may see only one or two 10 ms ticks.
+    Fixture f(EventLoop::TimeSource::Manual);
     int ticks = 0;
     f.loop.addTimer(10ms, [&] { ++ticks; });
     auto start = f.loop.now();
@@ -176,7 +177,7 @@ TEST(CdpConnection, CallTimesOutWithoutAnAnswerAndKeepsTheLoopRunning) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "Runtime.evaluate: timed out");
     EXPECT_GE(f.loop.now() - start, 100ms);
-    EXPECT_GE(ticks, 3);
+    EXPECT_GE(ticks, 9);
     EXPECT_EQ(f.connection->pendingCount(), 0u);
     // A late answer to the abandoned call is dropped quietly.
     f.transport->deliver(frame({{"id", 1}, {"result", json::object()}}));
