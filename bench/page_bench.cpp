@@ -6,17 +6,14 @@
 // each browser and the polling process spend, the round trips and how far behind the page the
 // answers were.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +23,7 @@
 #include "page/cdp/PageHost.h"
 #include "page/cdp/PipeTransport.h"
 #include "platform/EventLoop.h"
+#include "tests/support/Processes.h"
 
 using namespace std::chrono_literals;
 using page::PageAutomation;
@@ -157,27 +155,11 @@ BENCHMARK(BM_FollowLyrics)->ArgName("changing")->Arg(0)->Arg(1)->Iterations(300)
 
 // CPU seconds of every process in the process group.
 double groupCpuSeconds(int pgid) {
-    double ticks = 0;
-    if (DIR* dir = opendir("/proc")) {
-        while (dirent* e = readdir(dir)) {
-            int pid = std::atoi(e->d_name);
-            if (pid <= 0) continue;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            auto close = line.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(line.substr(close + 2));
-            std::vector<std::string> f;
-            for (std::string x; rest >> x && f.size() < 13;) f.push_back(x);
-            // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt
-            // cmajflt utime stime.
-            if (f.size() < 13 || std::atoi(f[2].c_str()) != pgid) continue;
-            ticks += std::atof(f[11].c_str()) + std::atof(f[12].c_str());
-        }
-        closedir(dir);
+    long long ticks = 0;
+    for (const testprocesses::ProcessStat& p : testprocesses::allProcesses()) {
+        if (p.group == pgid) ticks += p.cpuTicks;
     }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double cpuSeconds(clockid_t clock) {

@@ -1,10 +1,8 @@
 #include "PageTestSupport.h"
 
-#include <dirent.h>
-#include <unistd.h>
+#include <algorithm>
 
-#include <fstream>
-#include <sstream>
+#include "tests/support/Processes.h"
 
 namespace pagetest {
 
@@ -56,40 +54,23 @@ std::unique_ptr<page::PageAutomation> openPage(const std::string& url) {
 
 std::vector<int> rendererPids(int browserPid) {
     // Walk /proc for the browser's descendants whose command line names a renderer.
-    std::vector<std::pair<int, int>> parents;
-    if (DIR* dir = opendir("/proc")) {
-        while (dirent* e = readdir(dir)) {
-            int pid = std::atoi(e->d_name);
-            if (pid <= 0) continue;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            auto close = line.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(line.substr(close + 2));
-            char state;
-            int ppid = 0;
-            rest >> state >> ppid;
-            parents.emplace_back(pid, ppid);
-        }
-        closedir(dir);
-    }
+    const std::vector<testprocesses::ProcessStat> processes = testprocesses::allProcesses();
     std::vector<int> tree = {browserPid};
     for (bool grew = true; grew;) {
         grew = false;
-        for (auto [pid, ppid] : parents) {
-            if (std::find(tree.begin(), tree.end(), ppid) != tree.end() &&
-                std::find(tree.begin(), tree.end(), pid) == tree.end()) {
-                tree.push_back(pid);
+        for (const testprocesses::ProcessStat& p : processes) {
+            if (std::find(tree.begin(), tree.end(), p.parent) != tree.end() &&
+                std::find(tree.begin(), tree.end(), p.pid) == tree.end()) {
+                tree.push_back(p.pid);
                 grew = true;
             }
         }
     }
     std::vector<int> renderers;
     for (int pid : tree) {
-        std::ifstream cmd("/proc/" + std::to_string(pid) + "/cmdline");
-        std::string text((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
-        if (text.find("--type=renderer") != std::string::npos) renderers.push_back(pid);
+        if (testprocesses::commandLineOf(pid).find("--type=renderer") != std::string::npos) {
+            renderers.push_back(pid);
+        }
     }
     return renderers;
 }
