@@ -30,14 +30,17 @@ void LyricsView::addLine(const std::string& text) {
 void LyricsView::clearLayout() {
     // A glide toward an offset of the old layout would scroll the new one away.
     stopScroll();
+    stopMeasuring();
     boxes_.clear();
+    columnEnd_ = 0;
     offset_ = 0;
+    scrollStart_ = 0;
     current_ = 0;
 }
 
 void LyricsView::relayout() {
     clearLayout();
-    layout();
+    if (!layout()) measureTimer_ = startMediaTimer(1);
     invalidateRect();
 }
 
@@ -53,7 +56,18 @@ void LyricsView::setCurrentLine(int n) {
     if (n <= 0 || n > lineCount() || n == current_) return;
     current_ = n;
     scrollStart_ = offset_;
-    layout();
+    if (layout()) {
+        stopMeasuring();
+        showLayout();
+        return;
+    }
+    // Still until the line is reached, so that the glide starts from what is shown.
+    stopScroll();
+    if (!measureTimer_) measureTimer_ = startMediaTimer(1);
+    invalidateRect();
+}
+
+void LyricsView::showLayout() {
     if (offset_ == scrollStart_) {
         invalidateRect();
     } else {
@@ -68,30 +82,58 @@ void LyricsView::startScroll() {
     scrollTimer_ = startMediaTimer(kScrollStep);
 }
 
-void LyricsView::layout() {
+bool LyricsView::placeNextLine(std::size_t& budget) {
+    const std::size_t i = boxes_.size();
+    if (i == layouts_.size()) {
+        if (budget == 0) return false;
+        --budget;
+        layouts_.emplace_back(lines_[i], font_, nullptr, kLineArea);
+    }
+    const bool current = static_cast<int>(i) + 1 == current_;
+    const auto h = static_cast<float>(static_cast<int>(lineLayout(i).box().height));
+    const float gap = current ? 5.0f : 2.0f;
+    boxes_.push_back({0, columnEnd_ + gap, 0, h + 1});
+    columnEnd_ += gap + h + 1 + gap;
+    return true;
+}
+
+bool LyricsView::layout() {
     boxes_.clear();
-    boxes_.reserve(lines_.size());
-    float y = 0;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const bool current = static_cast<int>(i) + 1 == current_;
-        const auto h = static_cast<float>(static_cast<int>(lineLayout(i).box().height));
-        const float gap = current ? 5.0f : 2.0f;
-        y += gap;
-        boxes_.push_back({0, y, 0, h + 1});
-        y += h + gap + 1;
+    columnEnd_ = 0;
+    std::size_t budget = kLinesPerStep;
+    const std::size_t count = lines_.size();
+    const bool hasNext = current_ > 0 && current_ + 1 <= lineCount();
+    // The offset depends on every line down to the one after the current one.
+    const std::size_t needed = hasNext ? static_cast<std::size_t>(current_) + 1 : 0;
+    while (boxes_.size() < needed) {
+        if (!placeNextLine(budget)) return false;
     }
 
-    if (current_ <= 0 || current_ + 1 > lineCount()) return;
-    const double middle = kHeight / 2.0;
-    const drawing::RectF& next = boxes_[static_cast<std::size_t>(current_)];
-    const double nextTop = static_cast<int>(next.y);
-    if (nextTop - (middle + next.height / 2.0) > kEpsilon) {
-        offset_ = static_cast<int>(middle + next.height / 2.0 - nextTop);
+    int offset = offset_;
+    if (hasNext) {
+        const double middle = kHeight / 2.0;
+        const drawing::RectF& next = boxes_[static_cast<std::size_t>(current_)];
+        const double nextTop = static_cast<int>(next.y);
+        if (nextTop - (middle + next.height / 2.0) > kEpsilon) {
+            offset = static_cast<int>(middle + next.height / 2.0 - nextTop);
+        }
     }
-    const drawing::RectF& last = boxes_.back();
-    if ((kHeight - last.height) - (offset_ + last.y) > kEpsilon) {
-        offset_ = static_cast<int>(kHeight - last.y - last.height);
+    // On down to a line that starts below the buffer's bottom edge at every offset of the glide
+    // (the lines shaped before cost nothing). The last line then lies below the bottom edge and
+    // never needs pushing down to it: leaving the rest unmeasured changes nothing shown.
+    const float shownEnd = kHeight + 1 - static_cast<float>(std::min(offset, scrollStart_));
+    while (boxes_.size() < count &&
+           (boxes_.size() < layouts_.size() || boxes_.empty() || boxes_.back().y < shownEnd)) {
+        if (!placeNextLine(budget)) return false;
     }
+    if (hasNext && boxes_.size() == count) {
+        const drawing::RectF& last = boxes_.back();
+        if ((kHeight - last.height) - (offset + last.y) > kEpsilon) {
+            offset = static_cast<int>(kHeight - last.y - last.height);
+        }
+    }
+    offset_ = offset;
+    return true;
 }
 
 void LyricsView::destroy() {
@@ -100,6 +142,13 @@ void LyricsView::destroy() {
 }
 
 void LyricsView::onMediaTimer(TimerId timerId, std::intptr_t) {
+    if (measureTimer_ && timerId == measureTimer_) {
+        if (layout()) {
+            stopMeasuring();
+            showLayout();
+        }
+        return;
+    }
     if (!scrollTimer_ || timerId != scrollTimer_) return;
     progress_ += kScrollStep / 200.0;
     if (progress_ >= 1 - kEpsilon) {
@@ -144,17 +193,17 @@ const drawing::TextLayout& LyricsView::lineLayout(std::size_t index) {
         }
         return currentLayout_;
     }
-    if (layouts_.size() < lines_.size()) layouts_.resize(lines_.size());
-    drawing::TextLayout& layout = layouts_[index];
-    if (layout.isNull() && !font_.isNull()) {
-        layout = drawing::TextLayout(lines_[index], font_, nullptr, kLineArea);
-    }
-    return layout;
+    return layouts_[index];
 }
 
 void LyricsView::stopScroll() {
     if (scrollTimer_) stopMediaTimer(scrollTimer_);
     scrollTimer_ = 0;
+}
+
+void LyricsView::stopMeasuring() {
+    if (measureTimer_) stopMediaTimer(measureTimer_);
+    measureTimer_ = 0;
 }
 
 }  // namespace controls

@@ -53,8 +53,13 @@ protected:
     }
     bool dirty() { return context.registry().find(view.id())->contentDirty; }
 
-    // The view's picture as drawing every line with drawText gives it.
+    // The view's picture as drawing every line with drawText gives it. The lines not yet
+    // measured must all lie below the view: the last measured one does.
     drawing::Bitmap expectedPicture() {
+        const auto& boxes = view.lineBoxes();
+        EXPECT_TRUE(boxes.size() == lyrics.size() ||
+                    (!boxes.empty() && view.scrollOffset() + boxes.back().y >= kH + 1))
+            << boxes.size() << " of " << lyrics.size() << " lines measured";
         drawing::Bitmap bitmap(LyricsView::kWidth + 1, kH + 1);
         drawing::DrawingSurface surface;
         cairo_t* cr = surface.createWithGraphics(bitmap);
@@ -69,6 +74,19 @@ protected:
                               current ? 0xFFFFFFFF : 0xC8FFFFFF);
         }
         return bitmap;
+    }
+    // How many pixels of the view's rendered picture differ from expectedPicture().
+    int differingPixels() {
+        view.render(view.id(), false);
+        const drawing::Bitmap expected = expectedPicture();
+        const drawing::Bitmap& shown = *view.contentBitmap();
+        int differing = 0;
+        for (int y = 0; y <= kH; ++y) {
+            for (int x = 0; x <= LyricsView::kWidth; ++x) {
+                differing += shown.pixel(x, y) != expected.pixel(x, y);
+            }
+        }
+        return differing;
     }
 
     platform::EventLoop loop{platform::EventLoop::TimeSource::Manual};
@@ -218,16 +236,7 @@ TEST_F(LyricsViewTest, PaintsThePixelsOfDrawingEveryLineThroughAGlide) {
         for (int tick = view.isScrolling() ? 5 : 0; tick <= 20; tick += 5) {
             SCOPED_TRACE(::testing::Message() << "line " << current << " tick " << tick);
             if (tick) loop.runFor(50ms);
-            view.render(view.id(), false);
-            const drawing::Bitmap expected = expectedPicture();
-            const drawing::Bitmap& shown = *view.contentBitmap();
-            int differing = 0;
-            for (int y = 0; y <= kH; ++y) {
-                for (int x = 0; x <= LyricsView::kWidth; ++x) {
-                    differing += shown.pixel(x, y) != expected.pixel(x, y);
-                }
-            }
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differingPixels(), 0);
         }
     }
 }
@@ -252,7 +261,7 @@ TEST_F(LyricsViewTest, BadLyricsLayOutWithoutHarm) {
         view.clearLines();
         for (const std::string& line : c.lines) view.addLine(line);
         view.relayout();
-        ASSERT_EQ(view.lineBoxes().size(), c.lines.size());
+        ASSERT_LE(view.lineBoxes().size(), c.lines.size());
         for (const drawing::RectF& box : view.lineBoxes()) {
             EXPECT_GE(box.height, 1);
             EXPECT_LE(box.height, kH + 1);
@@ -266,4 +275,64 @@ TEST_F(LyricsViewTest, BadLyricsLayOutWithoutHarm) {
         loop.runFor(250ms);
         view.render(view.id(), false);
     }
+}
+
+TEST_F(LyricsViewTest, ThousandsOfLinesAreMeasuredOnlyAsFarAsTheViewNeedsAndFewPerStep) {
+    constexpr int kLines = 3000;
+    for (int i = 0; i < kLines; ++i) lyrics.push_back(lyric(i));
+    for (const std::string& line : lyrics) view.addLine(line);
+    view.relayout();
+    EXPECT_FALSE(view.isMeasuring());
+    EXPECT_LT(view.lineBoxes().size(), 40u);  // what fills the view, not the song
+
+    struct Case {
+        int current;
+        // Where the line after the current one ends up: the middle, or the last line at the
+        // bottom edge.
+        bool lastAtTheBottom;
+    };
+    for (const Case c : {Case{2000, false}, Case{2003, false}, Case{1200, false},
+                         Case{kLines - 1, true}}) {
+        SCOPED_TRACE(c.current);
+        const int shown = view.scrollOffset();
+        view.setCurrentLine(c.current);
+        // The view holds still while it measures toward the line, at most a step's worth of lines
+        // a tick.
+        std::size_t measured = view.lineBoxes().size();
+        int ticks = 0;
+        while (view.isMeasuring()) {
+            EXPECT_EQ(view.scrollOffset(), shown);
+            EXPECT_FALSE(view.isScrolling());
+            loop.runFor(1ms);
+            ASSERT_LT(++ticks, kLines);
+            EXPECT_LE(view.lineBoxes().size(), measured + LyricsView::kLinesPerStep);
+            measured = view.lineBoxes().size();
+        }
+        ASSERT_GT(view.lineBoxes().size(), static_cast<std::size_t>(c.current));
+        int target;
+        if (c.lastAtTheBottom) {
+            ASSERT_EQ(view.lineBoxes().size(), lyrics.size());
+            const drawing::RectF last = view.lineBoxes().back();
+            target = static_cast<int>(kH - last.y - last.height);
+        } else {
+            const drawing::RectF next = view.lineBoxes()[static_cast<std::size_t>(c.current)];
+            target = static_cast<int>(195 + next.height / 2 - static_cast<int>(next.y));
+        }
+        EXPECT_EQ(view.scrollOffset(), target);
+        glide();
+        EXPECT_EQ(view.scrollOffset(), target);
+        EXPECT_EQ(differingPixels(), 0);
+    }
+}
+
+TEST_F(LyricsViewTest, TheNextSongsLinesStopAMeasuringUnderWay) {
+    fill(3000);
+    view.setCurrentLine(2500);
+    ASSERT_TRUE(view.isMeasuring());
+    fill(3);
+    EXPECT_FALSE(view.isMeasuring());
+    loop.runFor(300ms);
+    EXPECT_EQ(view.currentLine(), 0);
+    EXPECT_EQ(view.scrollOffset(), 0);
+    EXPECT_EQ(view.lineBoxes().size(), 3u);
 }
