@@ -111,7 +111,14 @@ TEST_P(HostilePage, ThePlayerKeepsRunningAndAnswering) {
     // A page that throws much at the player may keep it from showing everything at once.
     EXPECT_TRUE(!hostile.facts || waitUntil(60s, [&] { return factsShown(); }));
     const auto lyricsWait = std::chrono::steady_clock::now();
-    EXPECT_TRUE(!hostile.lyrics || waitUntil(60s, [&] { return lyricsShown(); }));
+    // The current line, the only opaque white text, found however far down it is.
+    const auto currentLineShown = [&] {
+        return grab(layout::kLyrics).share([](std::uint32_t rgb) {
+            return red(rgb) >= 0xF4 && green(rgb) >= 0xF4 && blue(rgb) >= 0xF4;
+        }) > 0;
+    };
+    EXPECT_TRUE(!hostile.lyrics ||
+                waitUntil(60s, [&] { return lyricsShown() && currentLineShown(); }));
     std::cout << "lyrics shown " << std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now() - lyricsWait)
                                          .count()
@@ -142,7 +149,8 @@ TEST_P(HostilePage, ThePlayerKeepsRunningAndAnswering) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, HostilePage,
     ::testing::Values(Hostile{"HugeTitle", "title=huge", true, true, false},
-                      Hostile{"TwentyThousandLines", "lines=20000", true, true, false},
+                      Hostile{"TwentyThousandLines", "lines=20000&from=15000", true, true,
+                              false},
                       Hostile{"LinesChangingEveryMillisecond", "churn=1", true, true, false},
                       Hostile{"CoverMovingEveryPoll", "cover=moving", true, true, false},
                       Hostile{"CoverThatIsNoPicture", "cover=junk", true, true, false},
