@@ -179,18 +179,13 @@ class Player:
         return found
 
     def x_resources(self):
-        """The player's X resources as xrestop counts them (pixmaps, windows, GCs, ...), and its
-        SysV shared memory segments (MIT-SHM frames) with their bytes."""
+        """The player's X resources as xrestop counts them (windows, GCs, pixmaps, pixmap bytes,
+        ...), and its SysV shared memory segments (MIT-SHM frames) with their bytes."""
         counts = {}
         try:
-            text = subprocess.run(["xrestop", "-d", self.display, "-b", "-m", "1"], env=self.env,
-                                  capture_output=True, text=True, timeout=30).stdout
-            for block in text.split("res-base")[1:]:
-                if re.search(rf"^\s*PID:\s*{self.pid}\s*$", block, re.M):
-                    for name, value in re.findall(r"^\s*(\w[\w ]*?):\s*(\d+)", block, re.M):
-                        counts[name] = int(value)
-        except (OSError, subprocess.TimeoutExpired):
-            counts["xrestop"] = "missing"
+            counts.update(self._xrestop_counts())
+        except (OSError, subprocess.SubprocessError) as e:
+            counts["xrestop"] = f"failed: {e}"
         segments = size = 0
         with open("/proc/sysvipc/shm") as f:
             header = f.readline().split()
@@ -202,6 +197,24 @@ class Player:
         counts["shm segments"] = segments
         counts["shm bytes"] = size
         return counts
+
+    def _xrestop_counts(self):
+        # The player sets no _NET_WM_PID, so xrestop shows no process id for it: its client is
+        # the one whose resource range holds the player's top-level window.
+        # xdotool matches the title's Latin-1 form, so the pattern is its ASCII end.
+        windows = subprocess.run(["xdotool", "search", "--name", "FM$"], env=self.env,
+                                 capture_output=True, text=True, timeout=30).stdout.split()
+        text = subprocess.run(["xrestop", "-d", self.display, "-b", "-m", "1"], env=self.env,
+                              capture_output=True, text=True, timeout=30, check=True).stdout
+        for block in re.split(r"^(?=\d+ - )", text, flags=re.M):
+            fields = dict(re.findall(r"^\s+(\w[\w ]*?)\s*:\s*~?(\w+)\s*$", block, re.M))
+            if "res_base" not in fields or "res_mask" not in fields:
+                continue
+            base, mask = int(fields["res_base"], 16), int(fields["res_mask"], 16)
+            if any(int(w) & ~mask == base for w in windows):
+                return {name: int(value) for name, value in fields.items()
+                        if not name.startswith("res_") and value.isdigit()}
+        raise OSError(f"no X client holds the player's window ({len(windows)} found)")
 
     def temporary_folders(self):
         """The player's browser profile folders and the browser's singleton folders in /tmp (other
