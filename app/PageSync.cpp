@@ -2,6 +2,7 @@
 
 #include "app/ChannelRestore.h"
 #include "app/PageContract.h"
+#include "app/PlayerCommands.h"
 
 namespace app {
 
@@ -39,13 +40,11 @@ void takeCover(PlayerGlobals& g, const std::string& address) {
     g.images->releaseImage(old);
 }
 
-}  // namespace
-
-void pollPage(PlayerGlobals& g) {
+// Copies the page's channel, song facts and cover, and starts the lyrics; answers whether the
+// song changed.
+bool showSong(PlayerGlobals& g) {
     page::PageAutomation& page = *g.page;
-    const int crashesBefore = pageCrashes(g);
-    const std::uint64_t stamp = readStamp(g);
-
+    bool newSong = false;
     page::PageObject channel;
     if (page.findElement(contract::kChannelName, channel)) {
         g.channelNameLabel->setText(page.innerText(channel));
@@ -54,6 +53,7 @@ void pollPage(PlayerGlobals& g) {
         // A new title is a new song: its lyrics are loaded afresh below. The emptied view is
         // shown empty at once, so that a song without lyrics does not show the last song's.
         if (*title != g.titleLabel->text()) {
+            newSong = true;
             g.lyricsView->clearLines();
             g.lyricLines.clear();
             g.lyricsView->relayout();
@@ -74,7 +74,50 @@ void pollPage(PlayerGlobals& g) {
         loadLyrics(g);
         g.lyricTimer->setInterval(kLyricTickMs);
     }
+    return newSong;
+}
 
+// The page is being loaded again, or its channel chosen again: what it shows meanwhile (its
+// first channel) is nobody's choice, so the window goes on showing the song it showed.
+bool replacingPage(const PlayerGlobals& g) {
+    return g.pageReload->reloading() || !g.recovery.channelToRestore.empty();
+}
+
+// Nothing the user does or sees is in the middle of something: the music plays and the channel
+// panel is closed and still. (PageReload itself waits for the user's input to rest.) The page
+// may be loading: a service page fetches things at every song change.
+bool quietMoment(const PlayerGlobals& g) {
+    return !showsPaused(g) && g.switchButton->state() == 0 && g.slideTimer->interval() == 0;
+}
+
+// Loads the start page again, as the page host does after a crash; followReload then has the
+// channel chosen again.
+void reloadPage(PlayerGlobals& g) {
+    const page::cdp::PageHost* host = g.page->host();
+    if (!host || !host->ready() || host->lastAddress().empty()) return;
+    g.pageReload->begin();
+    g.page->navigate(host->lastAddress());
+}
+
+// Once the page loaded again has settled, the user's channel is chosen on it the way it is after
+// a crash (which waits for the page to be complete).
+void followReload(PlayerGlobals& g) {
+    if (!g.pageReload->loadSettled(g.page->busy())) return;
+    g.pageReload->end();
+    g.recovery.channelToRestore = g.recovery.lastChannel;
+}
+
+}  // namespace
+
+void pollPage(PlayerGlobals& g) {
+    page::PageAutomation& page = *g.page;
+    const int crashesBefore = pageCrashes(g);
+    const std::uint64_t stamp = readStamp(g);
+
+    if (!replacingPage(g) && showSong(g) && quietMoment(g) && g.pageReload->dueAtSongChange()) {
+        reloadPage(g);
+    }
+    followReload(g);
     followRecovery(g, crashesBefore);
     g.contractHealth->check(page);
     // While the page loads, a cover waits for time to pass, which no notice tells.
@@ -95,6 +138,10 @@ void loadLyrics(PlayerGlobals& g) {
 
 void followLyrics(PlayerGlobals& g) {
     const std::uint64_t stamp = readStamp(g);
+    if (replacingPage(g)) {
+        sleepIfNothingMoved(g, *g.lyricTimer, stamp);
+        return;
+    }
     const page::PageObjectList lines = lyricLines(*g.page);
     int current = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -18,6 +18,12 @@ constexpr int kVeilShown = 255;
 // Practically invisible, yet drawn, so the veil still catches clicks on the cover.
 constexpr int kVeilHidden = 1;
 
+bool isUserInput(std::uint32_t msg) {
+    namespace msgs = platform::msg;
+    return msg == msgs::WM_KEYDOWN || msg == msgs::WM_MOUSEWHEEL ||
+           (msg >= msgs::WM_LBUTTONDOWN && msg <= msgs::WM_MBUTTONDBLCLK);
+}
+
 void toggleAndSync(PlayerGlobals& g) {
     setPlayState(g, PlayMode::Toggle);
     syncPlayStateToPage(g);
@@ -32,6 +38,7 @@ bool showsPaused(const PlayerGlobals& g) {
 int onPlayerEvent(PlayerGlobals& g, platform::WindowId window, framework::ControlId id,
                   std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
     namespace msgs = platform::msg;
+    if (isUserInput(msg)) g.pageReload->noteInput();
     if (id == g.resumeOverlay->id()) {
         switch (msg) {
             case msgs::WM_LBUTTONDOWN:

@@ -1,5 +1,7 @@
 #include "app/PlayerGlobals.h"
 
+#include "app/RendererMemory.h"
+
 namespace app {
 
 void constructGlobals(PlayerGlobals& g, platform::EventLoop& loop) {
@@ -41,6 +43,12 @@ void constructGlobals(PlayerGlobals& g, platform::EventLoop& loop) {
     g.splashCover = std::make_unique<controls::Label>();
     g.splashLogo = std::make_unique<controls::PictureBox>();
     g.contractHealth = std::make_unique<ContractHealth>(loop);
+    g.pageReload = std::make_unique<PageReload>(
+        loop, PageReload::growthLimitFromEnvironment(), [&g]() -> std::optional<std::uint64_t> {
+            const page::cdp::PageHost* host = g.page ? g.page->host() : nullptr;
+            if (!host) return std::nullopt;
+            return pageRendererPrivateBytes(host->browserPid());
+        });
 }
 
 void destroyGlobals(PlayerGlobals& g) {
@@ -82,6 +90,7 @@ void destroyGlobals(PlayerGlobals& g) {
     g.splashCover.reset();
     g.splashLogo.reset();
     g.contractHealth.reset();
+    g.pageReload.reset();
 }
 
 }  // namespace app

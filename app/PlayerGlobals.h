@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ContractHealth.h"
+#include "app/PageReload.h"
 #include "app/SlideMotion.h"
 #include "controls/AppButton.h"
 #include "controls/ChannelButtonA.h"
@@ -68,6 +69,7 @@ struct PlayerGlobals {
     std::unique_ptr<controls::Label> splashCover;
     std::unique_ptr<controls::PictureBox> splashLogo;
     std::unique_ptr<ContractHealth> contractHealth;
+    std::unique_ptr<PageReload> pageReload;
 
     // The src of the cover picture taken last.
     std::string lastCoverAddress;

@@ -31,15 +31,21 @@ void PlayerMpris::connect() {
 }
 
 MprisService::Commands PlayerMpris::commands() {
+    // A command from the desktop is the user's input as much as a click.
     auto toggle = [this] {
+        g_.pageReload->noteInput();
         setPlayState(g_, PlayMode::Toggle);
         syncPlayStateToPage(g_);
+    };
+    auto next = [this] {
+        g_.pageReload->noteInput();
+        playNext(g_);
     };
     return {
         .playPause = toggle,
         .play = [this, toggle] { if (showsPaused(g_)) toggle(); },
         .pause = [this, toggle] { if (!showsPaused(g_)) toggle(); },
-        .next = [this] { playNext(g_); },
+        .next = next,
         .raise = raise_,
         .quit = quit_,
     };

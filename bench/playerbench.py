@@ -98,6 +98,12 @@ class Station:
         with self.changed:
             return sum(1 for r in self.reports if r.get("event") == "song")
 
+    def page_loads(self):
+        """How many loads of the page sent reports (a reload may come from the browser's cache,
+        so the requests for the page do not count them all)."""
+        with self.changed:
+            return len({r.get("load") for r in self.reports if r.get("load")})
+
     def wait(self, condition, limit):
         """Waits until condition(reports) holds; returns whether it did within the limit."""
         deadline = time.monotonic() + limit
