@@ -153,7 +153,6 @@ bool BrowserProcess::start(const Options& options) {
         return false;
     }
 
-    removeAbandonedProfiles();
     std::string profileTemplate =
         std::string(kProfilePrefix) + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(profileTemplate.data())) {
@@ -243,6 +242,8 @@ bool BrowserProcess::start(const Options& options) {
         stop();
         return false;
     }
+    // While the browser starts up; ours carries a live process id and is left alone.
+    removeAbandonedProfiles();
     return true;
 }
 
@@ -259,6 +260,15 @@ int BrowserProcess::takeReadFd() {
 }
 
 void BrowserProcess::stop() {
+    endProcesses();
+    if (!profile_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(profile_, ignored);
+        profile_.clear();
+    }
+}
+
+void BrowserProcess::endProcesses() {
     if (writeFd_ >= 0) close(writeFd_);
     if (readFd_ >= 0) close(readFd_);
     writeFd_ = readFd_ = -1;
@@ -273,11 +283,6 @@ void BrowserProcess::stop() {
         kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
-    }
-    if (!profile_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(profile_, ignored);
-        profile_.clear();
     }
 }
 

@@ -30,6 +30,9 @@ public:
     bool start(const Options& options);
     // Ends the whole process tree (politely first, then by force) and removes the profile.
     void stop();
+    // Ends the process tree as stop() does and leaves the profile for stop() or the destructor to
+    // remove: removing a used profile takes a while that a new browser need not wait for.
+    void endProcesses();
 
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }

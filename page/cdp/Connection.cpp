@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace page::cdp {
@@ -90,49 +91,71 @@ std::uint64_t Connection::transmit(std::string_view method, Json&& params,
 
 Reply Connection::call(std::string_view method, Json params, const std::string& sessionId,
                        std::chrono::milliseconds timeout) {
+    std::vector<Command> one;
+    one.push_back({std::string(method), std::move(params)});
+    return std::move(callAll(std::move(one), sessionId, timeout).front());
+}
+
+std::vector<Reply> Connection::callAll(std::vector<Command> commands, const std::string& sessionId,
+                                       std::chrono::milliseconds timeout) {
     struct State {
-        bool done = false;
-        Reply reply;
+        std::size_t left = 0;
+        std::vector<std::optional<Reply>> replies;
     };
     auto state = std::make_shared<State>();
+    state->replies.resize(commands.size());
     const auto start = loop_.now();
     auto deadline = start + timeout;
     const bool nested = !waitingDeadlines.empty() && waitingDeadlines.back() < deadline;
+    const auto failAll = [&](const std::string& why) {
+        std::vector<Reply> failed;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            failed.push_back(state->replies[i] ? std::move(*state->replies[i])
+                                               : Reply::failure(commands[i].method + why));
+        }
+        return failed;
+    };
     if (nested) {
         deadline = waitingDeadlines.back();
-        if (deadline <= start) {
-            return Reply::failure(std::string(method) + ": the call it runs inside is out of time");
-        }
+        if (deadline <= start) return failAll(": the call it runs inside is out of time");
     }
     // The wait below gives up by the deadline and says why; the registry keeps no deadline of its
-    // own for it, so that the answer to the caller never depends on which of the two came first.
-    std::uint64_t id = transmit(method, std::move(params), sessionId,
-                                platform::EventLoop::TimePoint::max(), [state](Reply&& r) {
-                                    state->done = true;
-                                    state->reply = std::move(r);
-                                });
-    if (state->done) return std::move(state->reply);
+    // own for these, so that the answer to the caller never depends on which of the two came
+    // first.
+    std::vector<std::uint64_t> ids;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        ++state->left;
+        ids.push_back(transmit(commands[i].method, std::move(commands[i].params), sessionId,
+                               platform::EventLoop::TimePoint::max(), [state, i](Reply&& r) {
+                                   state->replies[i] = std::move(r);
+                                   --state->left;
+                               }));
+    }
     std::weak_ptr<bool> alive = alive_;
-    waitingDeadlines.push_back(deadline);
-    loop_.runUntil(deadline, [&] { return state->done || alive.expired(); });
-    waitingDeadlines.pop_back();
+    if (state->left > 0) {
+        waitingDeadlines.push_back(deadline);
+        loop_.runUntil(deadline, [&] { return state->left == 0 || alive.expired(); });
+        waitingDeadlines.pop_back();
+    }
     if (trace_) {
-        std::fprintf(
-            stderr, "[cdp] %.*s %lld us %s\n", static_cast<int>(method.size()), method.data(),
-            static_cast<long long>(
-                std::chrono::duration_cast<std::chrono::microseconds>(loop_.now() - start).count()),
-            !state->done      ? "(timed out)"
-            : state->reply.ok ? ""
-                              : state->reply.error.c_str());
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(loop_.now() - start).count();
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const auto& reply = state->replies[i];
+            std::fprintf(stderr, "[cdp] %s %lld us %s\n", commands[i].method.c_str(),
+                         static_cast<long long>(us),
+                         !reply      ? "(timed out)"
+                         : reply->ok ? ""
+                                     : reply->error.c_str());
+        }
     }
-    if (state->done) return std::move(state->reply);
-    if (alive.expired()) return Reply::failure(std::string(method) + ": connection ended");
-    registry_.cancel(id);
+    if (state->left == 0) return failAll("");
+    if (alive.expired()) return failAll(": connection ended");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!state->replies[i]) registry_.cancel(ids[i]);
+    }
     // Cut short for the waiting call, this says nothing about the page.
-    if (nested) {
-        return Reply::failure(std::string(method) + ": the call it runs inside is out of time");
-    }
-    return Reply::failure(std::string(method) + ": timed out");
+    return failAll(nested ? ": the call it runs inside is out of time" : ": timed out");
 }
 
 void Connection::send(std::string_view method, Json params, const std::string& sessionId,

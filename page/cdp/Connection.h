@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "page/cdp/CallRegistry.h"
 #include "page/cdp/Reply.h"
@@ -38,6 +39,15 @@ public:
 
     Reply call(std::string_view method, nlohmann::json params, const std::string& sessionId,
                std::chrono::milliseconds timeout);
+    struct Command {
+        std::string method;
+        nlohmann::json params;
+    };
+    // Sends the commands at once and waits for all their answers as call() waits for one, so
+    // the browser works through them without waiting for the next to arrive. The answers come
+    // in the commands' order.
+    std::vector<Reply> callAll(std::vector<Command> commands, const std::string& sessionId,
+                               std::chrono::milliseconds timeout);
     // Sends without waiting. `done` (optional) gets the answer, or the failure when the answer
     // cannot come within the time-out.
     void send(std::string_view method, nlohmann::json params, const std::string& sessionId,

@@ -101,7 +101,7 @@ void PageHost::sendProbe() {
 bool PageHost::start() {
     if (ready()) return true;
     stop();
-    if (!launch()) {
+    if (!launch("")) {
         stop();
         return false;
     }
@@ -118,6 +118,7 @@ void PageHost::stop() {
     connection_.reset();
     if (process_) process_->stop();
     process_.reset();
+    retired_.reset();
     clearContexts();
     loadingFrames_.clear();
     pendingRequests_.clear();
@@ -156,7 +157,7 @@ void PageHost::addContext(Json& params, const std::string& context) {
     }
 }
 
-bool PageHost::launch() {
+bool PageHost::spawnProcess() {
     error_.clear();
     process_ = std::make_unique<BrowserProcess>();
     if (!process_->start(options_.browser)) {
@@ -173,14 +174,26 @@ bool PageHost::launch() {
             if (!alive.expired()) onEvent(method, params, session);
         });
     browserGone_ = false;
-    if (!attachPage()) {
+    return true;
+}
+
+bool PageHost::launch(const std::string& address) {
+    if (!spawnProcess()) return false;
+    if (retired_) {
+        // The dead browser's profile goes while the new one starts up, which takes longer.
+        std::weak_ptr<bool> alive = alive_;
+        loop_.post([this, alive] {
+            if (!alive.expired()) retired_.reset();
+        });
+    }
+    if (!attachPage(address)) {
         if (error_.empty()) error_ = "the browser did not open its page";
         return false;
     }
     return true;
 }
 
-bool PageHost::attachPageChecked() {
+bool PageHost::attachPageChecked(const std::string& address) {
     sessionId_.clear();
     Reply targets = connection_->call("Target.getTargets", Json::object(), "", kStartTimeout);
     if (!targets.ok) {
@@ -211,7 +224,7 @@ bool PageHost::attachPageChecked() {
     }
     sessionId_ = attached.result.value("sessionId", "");
 
-    const std::vector<std::pair<std::string, Json>> setup = {
+    std::vector<Connection::Command> setup = {
         {"Page.enable", Json::object()},
         {"Page.addScriptToEvaluateOnNewDocument",
          {{"source", pageBridgeSource(token_)}, {"runImmediately", true}}},
@@ -228,13 +241,18 @@ bool PageHost::attachPageChecked() {
           {"deviceScaleFactor", 1},
           {"mobile", false}}},
     };
-    for (const auto& [method, params] : setup) {
-        Reply r = connection_->call(method, params, sessionId_, kStartTimeout);
+    // The browser takes the commands of a session in order, so the page loads with the scripts
+    // in place.
+    if (!address.empty()) setup.push_back({"Page.navigate", {{"url", address}}});
+    const std::vector<Reply> replies =
+        connection_->callAll(std::move(setup), sessionId_, kStartTimeout);
+    for (const Reply& r : replies) {
         if (!r.ok) {
             error_ = "cannot prepare the browser's page: " + r.error;
             return false;
         }
     }
+    if (!address.empty()) loadingFrames_.insert(targetId_);
     state_ = State::Ready;
     ++incarnation_;
     noteChange();
@@ -410,18 +428,13 @@ void PageHost::recover() {
     if (!ok) {
         if (connection_) roundTripsBefore_ += connection_->roundTrips();
         connection_.reset();
-        if (process_) process_->stop();
-        process_.reset();
-        ok = launch();
-        if (alive.expired()) return;
-        if (ok) {
-            Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
-            if (alive.expired()) return;
-            if (r.ok) {
-                loadingFrames_.insert(targetId_);
-                reloading_ = true;
-            }
+        if (process_) {
+            process_->endProcesses();
+            retired_ = std::move(process_);
         }
+        ok = launch(address);
+        if (alive.expired()) return;
+        if (ok) reloading_ = true;
     }
     recovering_ = false;
     noteChange();
@@ -632,9 +645,9 @@ void PageHost::onEvent(const std::string& method, const Json& params,
     }
 }
 
-bool PageHost::attachPage() {
+bool PageHost::attachPage(const std::string& address) {
     try {
-        return attachPageChecked();
+        return attachPageChecked(address);
     } catch (const std::exception& e) {
         error_ = std::string("unexpected answer from the browser: ") + e.what();
         return false;

@@ -139,9 +139,11 @@ private:
     friend class AgentCalls;
     enum class State { Stopped, Ready, Recovering };
 
-    bool launch();
-    bool attachPage();
-    bool attachPageChecked();
+    bool spawnProcess();
+    // Starts a browser, attaches to its page and, unless `address` is empty, loads it there.
+    bool launch(const std::string& address);
+    bool attachPage(const std::string& address);
+    bool attachPageChecked(const std::string& address);
     bool navigateChecked(const std::string& address);
     bool resolveDocumentChecked(RemoteList& list);
     void handleEvent(const std::string& method, const nlohmann::json& params,
@@ -169,6 +171,9 @@ private:
     platform::EventLoop& loop_;
     Options options_;
     std::unique_ptr<BrowserProcess> process_;
+    // A browser that died, its processes ended, whose profile is removed while the next one
+    // starts.
+    std::unique_ptr<BrowserProcess> retired_;
     std::unique_ptr<Connection> connection_;
     State state_ = State::Stopped;
     std::string error_;

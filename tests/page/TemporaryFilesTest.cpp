@@ -116,6 +116,10 @@ TEST(TemporaryFiles, NothingIsLeftInTheTemporaryFolderAfterAStop) {
         EXPECT_TRUE(holdsSomething(*added.begin() / "tmp")) << listing(*added.begin() / "tmp");
 
         c.meanwhile(loop, host);
+        // A browser that replaced a dead one has one profile again: the dead one's is gone.
+        std::size_t running = 0;
+        for (const auto& p : profiles()) running += !before.count(p);
+        EXPECT_EQ(running, 1u);
         host.stop();
         EXPECT_FALSE(holdsSomething(tmp.path())) << listing(tmp.path());
         EXPECT_EQ(profiles(), before);

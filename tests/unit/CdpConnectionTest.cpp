@@ -97,6 +97,33 @@ TEST(CdpConnection, ErrorAnswerCarriesTheMethodAndTheBrowsersMessage) {
     EXPECT_EQ(r.error, "DOM.focus: No node");
 }
 
+TEST(CdpConnection, CommandsCalledTogetherAreAllSentBeforeAnyAnswerAndAnsweredInTheirOrder) {
+    Fixture f;
+    std::size_t sentBeforeFirstAnswer = 0;
+    // The browser answers the last command first and never answers "Lost".
+    f.transport->onSend = [&](const std::string&) {
+        if (f.transport->sent.size() < 3) return;
+        sentBeforeFirstAnswer = f.transport->sent.size();
+        f.loop.post([&] {
+            for (int id : {3, 1}) {
+                f.transport->deliver(frame({{"id", id}, {"result", {{"n", id}}}}));
+            }
+        });
+    };
+    std::vector<Connection::Command> commands = {
+        {"First", json::object()}, {"Lost", json::object()}, {"Third", json::object()}};
+    const std::vector<Reply> replies = f.connection->callAll(std::move(commands), "S", 200ms);
+    EXPECT_EQ(sentBeforeFirstAnswer, 3u);
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_TRUE(replies[0].ok);
+    EXPECT_EQ(replies[0].result["n"], 1);
+    EXPECT_EQ(replies[1].error, "Lost: timed out");
+    EXPECT_TRUE(replies[2].ok);
+    EXPECT_EQ(replies[2].result["n"], 3);
+    EXPECT_EQ(f.transport->lastMessage()["sessionId"], "S");
+    EXPECT_EQ(f.connection->pendingCount(), 0u);
+}
+
 TEST(CdpConnection, ClosingUnderAPendingCallFailsItAtOnce) {
     Fixture f;
     f.transport->onSend = [&](const std::string&) { f.loop.post([&] { f.transport->close(); }); };
