@@ -34,9 +34,15 @@ tree, rollup, start_xvfb, stop, Screen, mib = (whole.tree, whole.rollup, whole.s
 CLIENT_X, CLIENT_Y = 56, 56
 SWITCH_STRIP = (1073 + 57, 150 + 137)
 RESTING_PLACE = (120, 520)
-NEXT_BUTTON = (345, 450)
-# A pixel of the next button's dark ink, which its hover look darkens further.
-NEXT_BUTTON_INK = (349, 442)
+# The close button in the caption, which no panel covers, and a corner pixel of it that its
+# hover look turns from dark blue to red.
+CLOSE_BUTTON = (1172, 11)
+CLOSE_BUTTON_CORNER = (1158, 2)
+
+
+def looks_hovered(pixel):
+    red, green, _ = pixel
+    return red > 150 and red - green > 80
 # The first two rows of the open panel's channel grid, unscrolled: name, column, row.
 CHANNELS = [("热歌", 0, 0), ("经典老歌", 1, 0), ("流行", 2, 0), ("快乐旋律", 3, 0), ("华语", 4, 0),
             ("私人频道", 5, 0), ("KTV金曲", 0, 1), ("80后", 1, 1), ("DJ舞曲", 2, 1),
@@ -133,6 +139,8 @@ class Player:
         self.process = subprocess.Popen([program, "--page", page], env=self.env,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         self.screen = Screen(self.display)
+        # Held by whoever moves the mouse, so a probe from another thread and a click never mix.
+        self.mouse = threading.RLock()
 
     @property
     def pid(self):
@@ -142,31 +150,36 @@ class Player:
         return self.process.poll() is None
 
     def xdotool(self, *arguments):
-        subprocess.run(["xdotool", *map(str, arguments)], env=self.env, check=True)
+        with self.mouse:
+            subprocess.run(["xdotool", *map(str, arguments)], env=self.env, check=True)
 
     def click(self, client_point):
         x, y = client_point
-        self.xdotool("mousemove", CLIENT_X + x, CLIENT_Y + y, "click", 1)
-        self.rest()
+        with self.mouse:
+            self.xdotool("mousemove", CLIENT_X + x, CLIENT_Y + y, "click", 1)
+            self.rest()
 
     def rest(self):
         self.xdotool("mousemove", CLIENT_X + RESTING_PLACE[0], CLIENT_Y + RESTING_PLACE[1])
 
     def answer_time(self, limit=10.0):
-        """Milliseconds from moving the mouse onto the next button until its look changes, and
-        back off it; None when the window did not answer within the limit."""
-        spot = (CLIENT_X + NEXT_BUTTON_INK[0], CLIENT_Y + NEXT_BUTTON_INK[1])
-        resting = self.screen.pixel(*spot)
-        times = []
-        for target, changed in ((NEXT_BUTTON, True), (RESTING_PLACE, False)):
-            start = time.monotonic()
-            self.xdotool("mousemove", CLIENT_X + target[0], CLIENT_Y + target[1])
-            while (self.screen.pixel(*spot) != resting) != changed:
-                if time.monotonic() - start > limit:
-                    return None
-                time.sleep(0.001)
-            times.append((time.monotonic() - start) * 1000)
-        return max(times)
+        """Milliseconds from moving the mouse onto the close button until its hover look shows,
+        and back off it until it is gone, the longer of the two; None when the window did not
+        answer within the limit."""
+        spot = (CLIENT_X + CLOSE_BUTTON_CORNER[0], CLIENT_Y + CLOSE_BUTTON_CORNER[1])
+        with self.mouse:
+            times = []
+            for target, hovered in ((CLOSE_BUTTON, True), (RESTING_PLACE, False)):
+                self.xdotool("mousemove", CLIENT_X + target[0], CLIENT_Y + target[1])
+                # From the move on: starting xdotool takes long on a loaded machine.
+                start = time.monotonic()
+                while looks_hovered(self.screen.pixel(*spot)) != hovered:
+                    if time.monotonic() - start > limit:
+                        self.rest()
+                        return None
+                    time.sleep(0.001)
+                times.append((time.monotonic() - start) * 1000)
+            return max(times)
 
     def descriptors(self):
         return len(os.listdir(f"/proc/{self.pid}/fd"))
