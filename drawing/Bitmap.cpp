@@ -1,15 +1,41 @@
 #include "drawing/Bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace drawing {
+
+namespace {
+
+std::atomic<std::int64_t> liveBitmapBytes{0};
+const cairo_user_data_key_t kCountedBytes{};
+
+// Called by Cairo when the surface goes, whoever held the last reference; the user data is the
+// byte count itself.
+void uncount(void* bytes) {
+    liveBitmapBytes -= static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(bytes));
+}
+
+}  // namespace
 
 Bitmap::Bitmap(int width, int height) {
     if (!sizeAllowed(width, height)) return;
     // A new image surface is zero-filled, i.e. transparent.
     CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS) surface_ = std::move(surface);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
+    const auto bytes = static_cast<std::uintptr_t>(cairo_image_surface_get_stride(surface.get())) *
+                       static_cast<std::uintptr_t>(height);
+    if (cairo_surface_set_user_data(surface.get(), &kCountedBytes,
+                                    reinterpret_cast<void*>(bytes), uncount) ==
+        CAIRO_STATUS_SUCCESS) {
+        liveBitmapBytes += static_cast<std::int64_t>(bytes);
+    }
+    surface_ = std::move(surface);
+}
+
+std::int64_t Bitmap::liveBytes() {
+    return liveBitmapBytes.load();
 }
 
 int Bitmap::width() const {

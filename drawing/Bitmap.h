@@ -68,6 +68,9 @@ public:
     // The Cairo surface, borrowed; null for an empty bitmap.
     cairo_surface_t* surface() const { return surface_.get(); }
 
+    // The pixel bytes of every bitmap alive in the process, for accounting where memory goes.
+    static std::int64_t liveBytes();
+
 private:
     CairoSurface surface_;
 };

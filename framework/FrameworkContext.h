@@ -6,6 +6,7 @@
 
 #include "framework/ControlRegistry.h"
 #include "framework/DefaultStyle.h"
+#include "framework/MemoryReport.h"
 #include "framework/TipService.h"
 #include "framework/WindowClasses.h"
 #include "framework/WindowCursor.h"
@@ -80,6 +81,7 @@ private:
     WindowClasses windowClasses_;
     DefaultStyle defaultStyle_;
     WindowCursor windowCursor_{*this};
+    MemoryReport memoryReport_{*this};
 };
 
 }  // namespace framework

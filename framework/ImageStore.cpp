@@ -4,6 +4,14 @@
 
 namespace framework {
 
+namespace {
+std::size_t bytesHeld = 0;
+}  // namespace
+
+std::size_t ImageStore::bytesHeldByAll() {
+    return bytesHeld;
+}
+
 const drawing::Image* ImageStore::loadImage(std::span<const std::uint8_t> bytes,
                                             const std::string& name) {
     auto entry = std::make_unique<Entry>();
@@ -11,6 +19,7 @@ const drawing::Image* ImageStore::loadImage(std::span<const std::uint8_t> bytes,
     // bytes do.
     if (entry->stream.createFromBytes(bytes)) entry->image = drawing::Image::decode(entry->stream);
     entry->name = name;
+    bytesHeld += entry->stream.size();
     entries_.push_back(std::move(entry));
     return &entries_.back()->image;
 }
@@ -18,18 +27,23 @@ const drawing::Image* ImageStore::loadImage(std::span<const std::uint8_t> bytes,
 void ImageStore::releaseImage(const drawing::Image* image) {
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [image](const auto& e) { return &e->image == image; });
-    if (it != entries_.end()) entries_.erase(it);
+    if (it != entries_.end()) erase(it);
 }
 
 void ImageStore::releaseImageNamed(const std::string& name) {
     if (name.empty()) return;
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [&name](const auto& e) { return e->name == name; });
-    if (it != entries_.end()) entries_.erase(it);
+    if (it != entries_.end()) erase(it);
 }
 
 void ImageStore::releaseAll() {
-    entries_.clear();
+    while (!entries_.empty()) erase(entries_.end() - 1);
+}
+
+void ImageStore::erase(std::vector<std::unique_ptr<Entry>>::iterator it) {
+    bytesHeld -= (*it)->stream.size();
+    entries_.erase(it);
 }
 
 std::vector<std::uint8_t> ImageStore::bytesOfImage(const drawing::Image* image) const {

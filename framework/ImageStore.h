@@ -44,6 +44,9 @@ public:
 
     std::size_t size() const { return entries_.size(); }
 
+    // The picture bytes all stores of the process hold, for accounting where memory goes.
+    static std::size_t bytesHeldByAll();
+
 private:
     struct Entry {
         drawing::MemoryStream stream;
@@ -53,6 +56,7 @@ private:
 
     // Entries live on the heap so that the images handed out do not move when others come and go.
     std::vector<std::unique_ptr<Entry>> entries_;
+    void erase(std::vector<std::unique_ptr<Entry>>::iterator it);
 };
 
 }  // namespace framework
