@@ -19,10 +19,9 @@ void RenderScheduler::start(platform::EventLoop* loop, int intervalMs) {
     if (!loop || hookLoop_ == loop) return;
     hookLoop_ = loop;
     std::weak_ptr<int> alive = alive_;
-    loop->addPrepareHook([this, alive, loop] {
-        if (!alive.expired()) arm(*loop);
-        return false;
-    });
+    // A tick run here counts as handled: the step then looks at its run's condition before it
+    // sleeps, as it would after a timer.
+    loop->addPrepareHook([this, alive, loop] { return !alive.expired() && arm(*loop); });
 }
 
 void RenderScheduler::stop() {
@@ -30,13 +29,26 @@ void RenderScheduler::stop() {
     disarm();
 }
 
-void RenderScheduler::arm(platform::EventLoop& loop) {
-    if (timer_ || !due()) return;
+bool RenderScheduler::arm(platform::EventLoop& loop) {
+    if (timer_ || !due()) return false;
+    const auto interval = std::chrono::milliseconds(intervalMs_);
+    if (!lastTick_ || loop.now() - *lastTick_ >= interval) {
+        // The tick may have ended the window and this with it: nothing here is touched after it.
+        // What its handlers marked waits for the next prepare step.
+        runTick(loop);
+        return true;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*lastTick_ + interval - loop.now());
     timerLoop_ = &loop;
     std::weak_ptr<int> alive = alive_;
-    timer_ = loop.addTimer(std::chrono::milliseconds(intervalMs_), [this, alive] {
-        if (!alive.expired()) onTick();
+    timer_ = loop.addTimer(std::max(left, std::chrono::milliseconds(1)), [this, alive, &loop] {
+        if (alive.expired()) return;
+        // One shot: the next prepare step arms again if work is left.
+        disarm();
+        runTick(loop);
     });
+    return false;
 }
 
 void RenderScheduler::disarm() {
@@ -44,9 +56,9 @@ void RenderScheduler::disarm() {
     timer_ = 0;
 }
 
-void RenderScheduler::onTick() {
+void RenderScheduler::runTick(platform::EventLoop& loop) {
+    lastTick_ = loop.now();
     tick_();
-    if (!due()) disarm();
 }
 
 }  // namespace framework

@@ -209,12 +209,22 @@ TEST_F(SkinWindowTest, SmallChangePresentsOnlyItsAreaAndAnIdleWindowSleeps) {
     EXPECT_EQ(shown().presents, before) << "nothing dirty: no render, no present";
     EXPECT_FALSE(window.renderTimerArmed());
 
+    // The loop's prepare step notices the dirty control and, the last frame being old,
+    // presents in the same step; a change within the frame pace waits for it on a timer.
     control->invalidateRect();
-    loop.step(loop.now());  // the loop's prepare step notices the dirty control
-    EXPECT_TRUE(window.renderTimerArmed());
-    settle();
+    loop.step(loop.now());
     EXPECT_EQ(shown().presents, before + 1);
     EXPECT_EQ(shown().lastChanged, (Rect{106, 106, 41, 21}));
+    EXPECT_FALSE(window.renderTimerArmed());
+    control->invalidateRect();
+    loop.step(loop.now());
+    EXPECT_EQ(shown().presents, before + 1);
+    EXPECT_TRUE(window.renderTimerArmed());
+    const auto armedAt = loop.now();
+    loop.runUntil(armedAt + 1s, [&] { return shown().presents == before + 2; });
+    EXPECT_EQ(shown().presents, before + 2);
+    EXPECT_GE(loop.now() - armedAt, std::chrono::milliseconds(SkinWindow::kFramePaceMs));
+    settle();
     EXPECT_FALSE(window.renderTimerArmed());
 
     // A hidden window does not render; showing it presents all of it again.
@@ -222,16 +232,16 @@ TEST_F(SkinWindowTest, SmallChangePresentsOnlyItsAreaAndAnIdleWindowSleeps) {
     control->invalidateRect();
     settle();
     EXPECT_FALSE(window.renderTimerArmed());
-    EXPECT_EQ(shown().presents, before + 1);
+    EXPECT_EQ(shown().presents, before + 2);
     windows.show(form);
     settle();
-    EXPECT_EQ(shown().presents, before + 2);
+    EXPECT_EQ(shown().presents, before + 3);
     EXPECT_EQ(shown().lastChanged, (Rect{0, 0, 600, 400}));
 
     window.stopWindowTimer();
     control->invalidateRect();
     settle();
-    EXPECT_EQ(shown().presents, before + 2) << "timer off";
+    EXPECT_EQ(shown().presents, before + 3) << "timer off";
 }
 
 TEST_F(SkinWindowTest, ShowEffectThirteenZoomsIntoPlaceThenTheWindowRendersAgain) {
