@@ -247,18 +247,28 @@ void Compositor::compose(ControlId id) {
     const drawing::RectI client = clientRect(rec);
     const bool transitionRunning = rec.transition.mode != TransitionMode::Off && rec.transition.timerId != 0;
     const bool leaf = rec.childIds.empty() && !rec.isTopLevelWindow() && !transitionRunning;
-    // The composed bitmap was not kept while the content stood for it: rebuild all of it.
+    // The composed bitmap was not kept while the content stood for it, or while the parent
+    // blended the children through: rebuild all of it.
     const bool wasContent = rec.composedIsContent && !leaf;
     if (wasContent) {
         rec.composedIsContent = false;
         rec.coverage.reset();
     }
-    const bool full = rec.contentDirty || rec.childrenChanged || wasContent;
+    const bool wasThrough = rec.blendThrough && !blendsThrough(rec, transitionRunning);
+    if (wasThrough) {
+        rec.blendThrough = false;
+        rec.coverage.reset();
+    }
+    const bool full = rec.contentDirty || rec.childrenChanged || wasContent || wasThrough;
 
     drawing::Region area = full ? drawing::Region(whole) : drawing::Region();
     if (full) rec.areaRegion = area.copy();
 
     if (!rec.visible || rec.alpha == 0 || !rec.shown) {
+        if (rec.blendThrough) {
+            rec.blendThrough = false;
+            rec.coverage.reset();
+        }
         if (rec.composedIsContent) {
             rec.composedIsContent = false;
             rec.coverage.reset();
@@ -292,6 +302,19 @@ void Compositor::compose(ControlId id) {
         rec.areaRegion = area.copy();
     }
 
+    if (blendsThrough(rec, transitionRunning)) {
+        // Its parent blends its children itself; nothing of it is kept.
+        rec.blendThrough = true;
+        rec.composed = {};
+        rec.composedIsContent = false;
+        rec.coverage.reset();
+        for (ControlId childId : rec.childIds) {
+            if (ControlRecord* c = registry.find(childId)) c->changed = false;
+        }
+        return;
+    }
+    rec.blendThrough = false;
+
     if (leaf && !rec.content.blank && !rec.content.bitmap.isEmpty()) {
         // Nothing to add to the content: the parent blends the content buffer itself.
         if (full) {
@@ -323,19 +346,53 @@ void Compositor::compose(ControlId id) {
     const bool canDraw = !rec.composed.isEmpty();
     const drawing::Region clip = full ? drawing::Region(client) : std::move(area);
     for (ControlId childId : rec.childIds) {
-        ControlRecord* c = registry.find(childId);
-        if (!c) continue;
-        c->changed = false;
-        if (!canDraw || !c->visible || c->alpha == 0 || !c->shown) continue;
+        if (ControlRecord* c = registry.find(childId)) c->changed = false;
+    }
+    if (canDraw) blendChildren(rec, rec, 0, 0, clip, 0);
+    // A root that is not a window has nobody to report its area to. A window keeps it: it is
+    // what changed on the screen since the last present.
+    if (rec.parentId == 0 && !rec.isTopLevelWindow()) rec.areaRegion.reset();
+}
+
+bool Compositor::blendsThrough(const ControlRecord& rec, bool transitionRunning) const {
+    // Blending the children one by one onto the parent gives the picture blending them into a
+    // bitmap of their own and that onto the parent would (source-over is associative), as long
+    // as nothing of the control's own is in between: no content, no fade, no transition. A
+    // window or a root has no parent to blend into.
+    return rec.parentId != 0 && !rec.isTopLevelWindow() && !rec.childIds.empty() &&
+           !transitionRunning && rec.content.blank && rec.effectiveAlpha() >= 255 &&
+           rec.visible && rec.shown;
+}
+
+void Compositor::blendChildren(ControlRecord& target, const ControlRecord& rec, int originX,
+                               int originY, const drawing::Region& clip, int depth) {
+    if (depth > kMaxDepth) return;
+    ControlRegistry& registry = context_.registry();
+    const Padding& pad = rec.padding;
+    for (ControlId childId : rec.childIds) {
+        const ControlRecord* c = registry.find(childId);
+        if (!c || !c->visible || c->alpha == 0 || !c->shown) continue;
         const int alpha = std::clamp(c->effectiveAlpha(), 0, 255);
-        if (alpha == 0 || (c->coverage && c->coverage->isEmpty())) continue;
-        const drawing::RectI place{pad.left + c->x, pad.top + c->y, c->width + 1, c->height + 1};
+        if (alpha == 0) continue;
+        const drawing::RectI place{originX + pad.left + c->x, originY + pad.top + c->y,
+                                   c->width + 1, c->height + 1};
+        if (c->blendThrough) {
+            drawing::RectI inner = clientRect(*c);
+            inner.x += place.x;
+            inner.y += place.y;
+            if (clip.overlap(inner) == drawing::Region::Overlap::Out) continue;
+            drawing::Region innerClip = clip.copy();
+            innerClip.intersect(inner);
+            blendChildren(target, *c, place.x, place.y, innerClip, depth + 1);
+            continue;
+        }
+        if (c->coverage && c->coverage->isEmpty()) continue;
         const drawing::Region::Overlap overlap = clip.overlap(place);
         if (overlap == drawing::Region::Overlap::Out) continue;
         // What to blend: the child's covered part, inside the clip.
         if (!c->coverage && overlap == drawing::Region::Overlap::In) {
-            blendPixels(rec.composed, c->composedPicture(), place.x, place.y, alpha, nullptr);
-            if (rec.coverage) rec.coverage->unite({place.x, place.y, place.width, place.height});
+            blendPixels(target.composed, c->composedPicture(), place.x, place.y, alpha, nullptr);
+            if (target.coverage) target.coverage->unite(place);
             continue;
         }
         drawing::Region part =
@@ -343,12 +400,9 @@ void Compositor::compose(ControlId id) {
         part.translate(place.x, place.y);
         part.intersect(clip);
         if (part.isEmpty()) continue;
-        blendPixels(rec.composed, c->composedPicture(), place.x, place.y, alpha, &part);
-        if (rec.coverage) rec.coverage->unite(part);
+        blendPixels(target.composed, c->composedPicture(), place.x, place.y, alpha, &part);
+        if (target.coverage) target.coverage->unite(part);
     }
-    // A root that is not a window has nobody to report its area to. A window keeps it: it is
-    // what changed on the screen since the last present.
-    if (rec.parentId == 0 && !rec.isTopLevelWindow()) rec.areaRegion.reset();
 }
 
 bool Compositor::composeTransition(ControlRecord& rec) {

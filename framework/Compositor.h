@@ -12,7 +12,8 @@ class FrameworkContext;
 // A control has a content buffer (what it paints) and a composed bitmap (its content with its
 // visible children blended in), both (width+1) x (height+1) premultiplied pixels, each made only
 // when it holds anything: a container that paints nothing has no content buffer, a leaf whose
-// content is its picture has no composed bitmap. Flags in the record keep the work to what
+// content is its picture has no composed bitmap, and neither has a container that paints nothing
+// and is not faded: its parent blends its children in its stead. Flags in the record keep the work to what
 // changed: content dirty (with an optional dirty region) repaints, needs compose recomposes,
 // children changed recomposes all of the control, and changed tells the parent to blend the
 // child's area again.
@@ -43,6 +44,12 @@ private:
     // Copies the content into the composed bitmap inside `area` (for a window: the client part
     // faded by its alpha); the bitmap then counts as covered everywhere.
     void drawContent(ControlRecord& rec, const drawing::Region& area);
+    // Whether the control keeps no composed bitmap: its parent blends its children in its stead.
+    bool blendsThrough(const ControlRecord& rec, bool transitionRunning) const;
+    // Blends the children of `rec` (at `originX`, `originY` in the target) into the target's
+    // composed bitmap inside `clip`, going through the children that blend through.
+    void blendChildren(ControlRecord& target, const ControlRecord& rec, int originX, int originY,
+                       const drawing::Region& clip, int depth);
     // Makes the composed bitmap transparent, inside `area` only when given.
     void clearComposed(ControlRecord& rec, const drawing::Region* area);
     // A child wholly outside its parent's client area (a panel slid out of the window) can show

@@ -84,6 +84,9 @@ struct ControlRecord {
     // A control without children (and without a transition running) composes to exactly its
     // content, so its content buffer stands for the composed bitmap and nothing is copied.
     bool composedIsContent = false;
+    // A container without content, fade or transition keeps no composed bitmap either: the
+    // parent blends its children straight into its own (see Compositor).
+    bool blendThrough = false;
     bool needsCompose = false;
     bool changed = false;          // recomposed since the parent last blended it
     bool childrenChanged = false;  // recompose the whole control

@@ -514,6 +514,51 @@ TEST_F(PaintCompositorTest, ContainersThatPaintNothingCostOnlyTheirChildren) {
     EXPECT_EQ(composedPixel(container, 45, 15), kBlue);
 }
 
+// A container that paints nothing keeps no picture of its own while its parent can blend its
+// children in its stead, and the parent's picture is the same as if it kept one.
+TEST_F(PaintCompositorTest, AContainerThatPaintsNothingBlendsThroughUnlessFaded) {
+    Fill window(kBlack);
+    Control outer, inner;
+    Fill red(kRed), blue(0x800000FF);
+    window.registerControl(0, 0, 60, 60, kWindowKind);
+    outer.registerControl(10, 10, 40, 40, "FXCL_CONTAINER");
+    outer.setPadding(2, 2, 2, 2);
+    inner.registerControl(0, 0, 30, 30, "FXCL_CONTAINER");
+    red.registerControl(5, 5, 40, 10, "C");  // beyond both containers' client areas
+    blue.registerControl(10, 0, 10, 30, "C");
+    window.addChild(outer.id());
+    outer.addChild(inner.id());
+    inner.addChild(red.id());
+    inner.addChild(blue.id());
+    for (Control* c : std::initializer_list<Control*>{&window, &outer, &inner, &red, &blue}) {
+        c->invalidateRect();
+    }
+    window.render();
+    EXPECT_TRUE(rec(outer.id()).composed.isEmpty());
+    EXPECT_TRUE(rec(inner.id()).composed.isEmpty());
+    const drawing::Bitmap through = window.composedBitmap()->copy();
+    EXPECT_EQ(through.pixel(20, 20), kRed);
+    EXPECT_EQ(through.pixel(40, 20), kRed);
+    EXPECT_EQ(through.pixel(42, 20), kBlack) << "clipped to the inner container";
+    EXPECT_TRUE(near(through.pixel(24, 30), 0xFF00007F)) << "blue at half alpha over black";
+
+    // A faded container needs its own picture: its children fade as one.
+    outer.setAlpha(254);
+    window.render();
+    EXPECT_FALSE(rec(outer.id()).composed.isEmpty());
+    EXPECT_TRUE(rec(inner.id()).composed.isEmpty());
+    outer.setAlpha(255);
+    window.render();
+    EXPECT_TRUE(rec(outer.id()).composed.isEmpty());
+    int differing = 0;
+    for (int y = 0; y < through.height(); ++y) {
+        for (int x = 0; x < through.width(); ++x) {
+            differing += !near(window.composedBitmap()->pixel(x, y), through.pixel(x, y));
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // A panel slid wholly out of its parent's client area keeps no composed pictures and costs no
 // composing; slid back in it shows as before, and slid out again its old place is repainted.
 TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack) {
@@ -537,7 +582,7 @@ TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack)
 
     panel.setX(10);
     parent.render();
-    EXPECT_FALSE(rec(panel.id()).composed.isEmpty());
+    EXPECT_FALSE(rec(button.id()).composed.isEmpty());
     EXPECT_EQ(composedPixel(parent, 15, 15), kBlue);
     EXPECT_EQ(composedPixel(parent, 13, 3), kWhite);
 
