@@ -107,9 +107,13 @@ void WindowAnimation::prepare(std::int32_t effect, const drawing::Bitmap* pictur
         targetWindow_ = window;
         presentToWindow_ = true;
     }
-    pictureBitmap_ = drawing::Bitmap(width, height);
-    if (picture)
-        blendBitmaps(pictureBitmap_, 0, 0, width, height, *picture, 0, 0, width, height, 255);
+    // Made when something is drawn into it or a frame needs it: a hide effect is prepared long
+    // before its picture is drawn at the close, and a transparent picture of the whole window
+    // would sit in memory all that time.
+    pictureBitmap_ = {};
+    if (picture) {
+        blendBitmaps(this->picture(), 0, 0, width, height, *picture, 0, 0, width, height, 255);
+    }
     if (startNow) start();
 }
 
@@ -121,7 +125,12 @@ void WindowAnimation::setArea(std::optional<std::int32_t> x, std::optional<std::
     y_ = y.value_or(y_);
     width_ = width.value_or(width_);
     height_ = height.value_or(height_);
-    pictureBitmap_ = drawing::Bitmap(width_, height_);
+    pictureBitmap_ = {};  // a transparent one of the new size, made when needed
+}
+
+drawing::Bitmap& WindowAnimation::picture() {
+    if (pictureBitmap_.isEmpty()) pictureBitmap_ = drawing::Bitmap(width_, height_);
+    return pictureBitmap_;
 }
 
 void WindowAnimation::drawFromDc(const drawing::Bitmap* dc, std::int32_t destX, std::int32_t destY,
@@ -130,7 +139,7 @@ void WindowAnimation::drawFromDc(const drawing::Bitmap* dc, std::int32_t destX, 
                                  std::int32_t sourceY, std::optional<std::int32_t> sourceWidth,
                                  std::optional<std::int32_t> sourceHeight, std::uint8_t alpha) {
     if (!dc) return;
-    blendBitmaps(pictureBitmap_, destX, destY, destWidth.value_or(width_),
+    blendBitmaps(picture(), destX, destY, destWidth.value_or(width_),
                  destHeight.value_or(height_), *dc, sourceX, sourceY, sourceWidth.value_or(width_),
                  sourceHeight.value_or(height_), alpha);
 }
@@ -309,7 +318,7 @@ void WindowAnimation::setUpFrames(std::int32_t frameX, std::int32_t frameY, std:
 void WindowAnimation::drawPicture(double x, double y, double width, double height) {
     frameBitmap_.clear();
     blendBitmaps(frameBitmap_, toPixels(x), toPixels(y), toPixels(width), toPixels(height),
-                 pictureBitmap_, 0, 0, width_, height_, 255);
+                 picture(), 0, 0, width_, height_, 255);
 }
 
 // Effects 1..10: the frame is the picture itself; only the alpha and, for the slides, the
@@ -320,7 +329,7 @@ WindowAnimation::Frame WindowAnimation::fadeOrSlideFrame() {
     if (firstFrame_) {
         setUpFrames(x_ + slide.startX, y_ + slide.startY, width_, height_, fadeIn ? 0 : 255,
                     fadeIn ? 0 : 255, 25, 15);
-        blendBitmaps(frameBitmap_, 0, 0, width_, height_, pictureBitmap_, 0, 0, width_, height_,
+        blendBitmaps(frameBitmap_, 0, 0, width_, height_, picture(), 0, 0, width_, height_,
                      255);
         return Frame::GoOn;
     }
@@ -418,7 +427,7 @@ WindowAnimation::Frame WindowAnimation::wipeFrame() {
     for (std::int32_t i = 1; i <= height_; ++i) {
         const double rowAlpha = a >= 255 ? 255.0 : a - static_cast<double>(i) / height_ * 255;
         if (rowAlpha < 0) break;
-        drawing::blendRow(frameBitmap_, i - 1, pictureBitmap_, i - 1,
+        drawing::blendRow(frameBitmap_, i - 1, picture(), i - 1,
                           static_cast<std::uint8_t>(toPixels(rowAlpha)));
     }
     return Frame::GoOn;
@@ -430,7 +439,7 @@ WindowAnimation::Frame WindowAnimation::blurFrame() {
     const bool in = effect_ == 17;
     if (firstFrame_) {
         setUpFrames(x_, y_, width_, height_, in ? 0 : 255, in ? 10 : 1, 3, 100);
-        workingCopy_ = pictureBitmap_.copy();
+        workingCopy_ = picture().copy();
         return Frame::GoOn;
     }
     if (in) {
@@ -473,7 +482,7 @@ WindowAnimation::Frame WindowAnimation::turnFrame() {
     const Turn& turn = kTurns[effect_ - 19];
     if (firstFrame_) {
         setUpFrames(x_, y_, width_, height_, turn.alpha, turn.start, turn.step, turn.intervalMs);
-        workingCopy_ = pictureBitmap_.copy();
+        workingCopy_ = picture().copy();
         return Frame::GoOn;
     }
     const bool ended = turn.step < 0 ? counter_ <= turn.end : counter_ >= turn.end;

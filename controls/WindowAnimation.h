@@ -131,6 +131,8 @@ private:
                      std::int32_t frameHeight, std::int32_t alpha, std::int32_t counter,
                      std::int32_t counterStep, std::int32_t intervalMs);
     // Clears the frame and draws the whole picture into the rectangle (truncated to pixels).
+    // The picture the effect shows, transparent and of the effect's size until drawn into.
+    drawing::Bitmap& picture();
     void drawPicture(double x, double y, double width, double height);
     void drawBlurred(std::int32_t level);
     void drawTurned(std::int32_t degrees);
