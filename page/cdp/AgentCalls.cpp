@@ -33,6 +33,12 @@ void AgentCalls::setRoot(Root root) {
 }
 
 void AgentCalls::release(std::uint64_t listId) {
+    auto kept = questionsOfList_.find(listId);
+    if (kept != questionsOfList_.end()) {
+        for (const std::uint64_t watch : kept->second) watches_.erase(watch);
+        questionsOfList_.erase(kept);
+        host_.noteChange();
+    }
     pendingReleases_.push_back(listId);
     if (pendingReleases_.size() >= kReleasesPerMessage && host_.connection_ &&
         !root_.objectId.empty()) {
@@ -106,7 +112,7 @@ void AgentCalls::applyUpdates(const Json& updates) {
         auto list = w.list.lock();
         if (!list || kind == "x") {
             if (list) list->drop(w.perEntry ? -2 : w.index, w.key, it->first);
-            watches_.erase(it);
+            forgetQuestion(it->first);
             host_.noteChange();
             continue;
         }
@@ -200,7 +206,9 @@ PageHost::Outcome AgentCalls::invoke(const std::shared_ptr<RemoteList>& list, in
         watch = nextWatchId_++;
         control["w"] = watch;
         // Known before the answer: a report of a change can overtake it.
-        watches_[watch] = Watch{list, keep->index, keep->key, keep->perEntry, wantList, 0};
+        watches_[watch] =
+            Watch{list, list->id_, keep->index, keep->key, keep->perEntry, wantList, 0};
+        questionsOfList_[list->id_].push_back(watch);
     }
     Json arguments = Json::array();
     for (const auto& a : args) arguments.push_back(Json{{"value", toJson(a)}});
@@ -209,7 +217,7 @@ PageHost::Outcome AgentCalls::invoke(const std::shared_ptr<RemoteList>& list, in
     if (failedEvaluation(r, out.error)) {
         if (watch) {
             // The agent may have kept it before the answer was lost.
-            watches_.erase(watch);
+            forgetQuestion(watch);
             droppedWatches_.push_back(watch);
         }
         return out;
@@ -219,8 +227,8 @@ PageHost::Outcome AgentCalls::invoke(const std::shared_ptr<RemoteList>& list, in
     const Json& seq = value.is_object() ? value.value("w", Json()) : Json();
     if (watch && out.ok && seq.is_number_unsigned()) {
         keepAnswer(watch, seq.get<std::uint64_t>(), list, out);
-    } else {
-        watches_.erase(watch);
+    } else if (watch) {
+        forgetQuestion(watch);
     }
     return out;
 }
@@ -243,6 +251,17 @@ void AgentCalls::keepAnswer(std::uint64_t watch, std::uint64_t seq,
         owner->keep(w.index, w.key, out.value, watch);
     }
     awaitReports();
+}
+
+void AgentCalls::forgetQuestion(std::uint64_t watch) {
+    auto it = watches_.find(watch);
+    if (it == watches_.end()) return;
+    auto kept = questionsOfList_.find(it->second.listId);
+    if (kept != questionsOfList_.end()) {
+        std::erase(kept->second, watch);
+        if (kept->second.empty()) questionsOfList_.erase(kept);
+    }
+    watches_.erase(it);
 }
 
 }  // namespace page::cdp

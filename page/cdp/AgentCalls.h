@@ -48,10 +48,15 @@ public:
     // Takes in what the page changed meanwhile (a script of the player's ran), so that the kept
     // answers are right before anyone reads them again.
     void takeReports();
-    // The list with this id is no longer held by anyone.
+    // The list with this id is no longer held by anyone. The agent drops the questions kept on it
+    // with it; whoever slept on their answers is told (the change count moves), for a read of the
+    // same elements now goes to the page and may give something new.
     void release(std::uint64_t listId);
     // The questions are gone with their document.
-    void forgetQuestions() { watches_.clear(); }
+    void forgetQuestions() {
+        watches_.clear();
+        questionsOfList_.clear();
+    }
 
 private:
     Reply call(nlohmann::json control, nlohmann::json arguments);
@@ -63,6 +68,7 @@ private:
     void awaitReports();
     void keepAnswer(std::uint64_t watch, std::uint64_t seq,
                     const std::shared_ptr<RemoteList>& owner, const PageHost::Outcome& out);
+    void forgetQuestion(std::uint64_t watch);
 
     PageHost& host_;
     Root root_;
@@ -72,6 +78,7 @@ private:
     // report read while the call that asked is still waiting for its turn).
     struct Watch {
         std::weak_ptr<RemoteList> list;
+        std::uint64_t listId = 0;
         int index = -1;
         std::string key;
         bool perEntry = false;
@@ -79,6 +86,8 @@ private:
         std::uint64_t seq = 0;
     };
     std::unordered_map<std::uint64_t, Watch> watches_;
+    // The questions kept on each list, by the list's id.
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> questionsOfList_;
     std::uint64_t nextWatchId_ = 1;
     // The highest sequence number of the reports taken in: every report up to it has arrived
     // (each answer carries all the reports not yet acknowledged).
