@@ -1,6 +1,5 @@
 #include "app/ContractHealth.h"
 
-#include "app/PageContract.h"
 #include "app/PlayerLayout.h"
 
 namespace app {
@@ -21,17 +20,6 @@ void ContractHealth::create(framework::ControlId parent, int x, int y, int width
     line_.create(parent, x, y, width, height, "", kPlayerFont, 12, kLineColor, 0, 0,
                  controls::Label::kVCenter);
     line_.setWordWrap(0);
-}
-
-void ContractHealth::check(page::PageAutomation& page) {
-    Findings found;
-    found.complete = !page.busy();
-    found.document = page.host() ? page.host()->incarnation() : 0;
-    page::PageObject element;
-    found.title = contract::firstLinkText(page, contract::kTitle).has_value();
-    found.lyrics = page.findElement(contract::kLyrics, element);
-    found.playLink = page.findElement(contract::kPlayLink, element);
-    observe(found);
 }
 
 void ContractHealth::observe(const Findings& found) {

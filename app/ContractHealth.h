@@ -7,7 +7,6 @@
 
 #include "controls/Label.h"
 #include "framework/Control.h"
-#include "page/PageAutomation.h"
 #include "platform/EventLoop.h"
 
 namespace app {
@@ -43,9 +42,7 @@ public:
     // Places the line, empty, in the footer row.
     void create(framework::ControlId parent, int x, int y, int width, int height);
 
-    // Looks for the elements after a poll. The page layer answers from its mirror of the page,
-    // so this costs no round trip while nothing changes.
-    void check(page::PageAutomation& page);
+    // What a poll found; the poll has looked for the elements already, so nothing is read twice.
     void observe(const Findings& found);
 
     // What the footer line says now; empty while the page meets the contract.

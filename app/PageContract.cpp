@@ -20,8 +20,12 @@ std::optional<std::string> firstLinkText(page::PageAutomation& page, std::string
 page::PageObjectList lyricLines(page::PageAutomation& page) {
     page::PageObject list;
     page.findElement(kLyrics, list);
+    return linesOf(page, list);
+}
+
+page::PageObjectList linesOf(page::PageAutomation& page, const page::PageObject& lyrics) {
     page::PageObjectList lines;
-    if (!list.empty()) page.getElementsByTagName(list, "li", &lines);
+    if (!lyrics.empty()) page.getElementsByTagName(lyrics, "li", &lines);
     return lines;
 }
 

@@ -33,6 +33,8 @@ std::optional<page::PageObject> firstInside(page::PageAutomation& page, std::str
 std::optional<std::string> firstLinkText(page::PageAutomation& page, std::string_view query);
 // The lyric lines of the page, in order; none when the page has no lyrics list.
 page::PageObjectList lyricLines(page::PageAutomation& page);
+// The lines of the lyrics list found by kLyrics, in order.
+page::PageObjectList linesOf(page::PageAutomation& page, const page::PageObject& lyrics);
 
 }  // namespace contract
 

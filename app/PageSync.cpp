@@ -41,15 +41,17 @@ void takeCover(PlayerGlobals& g, const std::string& address) {
 }
 
 // Copies the page's channel, song facts and cover, and starts the lyrics; answers whether the
-// song changed.
-bool showSong(PlayerGlobals& g) {
+// song changed. What the footer's contract check needs is found along the way, each once.
+bool showSong(PlayerGlobals& g, ContractHealth::Findings& found) {
     page::PageAutomation& page = *g.page;
     bool newSong = false;
     page::PageObject channel;
     if (page.findElement(contract::kChannelName, channel)) {
         g.channelNameLabel->setText(page.innerText(channel));
     }
-    if (auto title = firstLinkText(page, contract::kTitle)) {
+    const auto title = firstLinkText(page, contract::kTitle);
+    found.title = title.has_value();
+    if (title) {
         // A new title is a new song: its lyrics are loaded afresh below. The emptied view is
         // shown empty at once, so that a song without lyrics does not show the last song's.
         if (*title != g.titleLabel->text()) {
@@ -70,11 +72,23 @@ bool showSong(PlayerGlobals& g) {
             takeCover(g, address);
         }
     }
+    page::PageObject lyrics;
+    found.lyrics = page.findElement(contract::kLyrics, lyrics);
     if (g.lyricsView->lineCount() == 0) {
-        loadLyrics(g);
+        loadLyrics(g, lyrics);
         g.lyricTimer->setInterval(kLyricTickMs);
     }
+    page::PageObject playLink;
+    found.playLink = page.findElement(contract::kPlayLink, playLink);
     return newSong;
+}
+
+// What the footer's contract check needs, looked for when no song is shown.
+void lookForContract(page::PageAutomation& page, ContractHealth::Findings& found) {
+    page::PageObject element;
+    found.title = firstLinkText(page, contract::kTitle).has_value();
+    found.lyrics = page.findElement(contract::kLyrics, element);
+    found.playLink = page.findElement(contract::kPlayLink, element);
 }
 
 // The page is being loaded again, or its channel chosen again: what it shows meanwhile (its
@@ -114,18 +128,23 @@ void pollPage(PlayerGlobals& g) {
     const int crashesBefore = pageCrashes(g);
     const std::uint64_t stamp = readStamp(g);
 
-    if (!replacingPage(g) && showSong(g) && quietMoment(g) && g.pageReload->dueAtSongChange()) {
+    ContractHealth::Findings found;
+    if (replacingPage(g)) {
+        lookForContract(page, found);
+    } else if (showSong(g, found) && quietMoment(g) && g.pageReload->dueAtSongChange()) {
         reloadPage(g);
     }
     followReload(g);
     followRecovery(g, crashesBefore);
-    g.contractHealth->check(page);
+    found.complete = !page.busy();
+    found.document = page.host() ? page.host()->incarnation() : 0;
+    g.contractHealth->observe(found);
     // While the page loads, a cover waits for time to pass, which no notice tells.
     if (!page.busy()) sleepIfNothingMoved(g, *g.pollTimer, stamp);
 }
 
-void loadLyrics(PlayerGlobals& g) {
-    const page::PageObjectList lines = lyricLines(*g.page);
+void loadLyrics(PlayerGlobals& g, const page::PageObject& lyrics) {
+    const page::PageObjectList lines = contract::linesOf(*g.page, lyrics);
     if (lines.empty()) return;
     // Read in full first: each read runs the loop, and nobody may see half a song's lines.
     std::vector<std::string> texts;

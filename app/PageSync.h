@@ -15,8 +15,8 @@ namespace app {
 // is followed as closely as by ticking on, without waking the player while the page is still.
 
 void pollPage(PlayerGlobals& g);
-// Replaces the lines of the lyrics view by the page's lines, when the page has any.
-void loadLyrics(PlayerGlobals& g);
+// Replaces the lines of the lyrics view by the lines of the page's lyrics list, when it has any.
+void loadLyrics(PlayerGlobals& g, const page::PageObject& lyrics);
 void followLyrics(PlayerGlobals& g);
 // Lets the page host's notices of changes wake the page timers; once the page is attached.
 void wakeOnPageChanges(PlayerGlobals& g);
