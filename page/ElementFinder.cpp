@@ -12,46 +12,44 @@ std::string tagOrAll(std::string_view tag) {
 
 }  // namespace
 
-std::shared_ptr<cdp::RemoteList> ElementFinder::elementsOfTag(const Page& page,
-                                                              std::string_view tagView) {
-    const PageObject& document = page.document();
-    std::string tag = tagOrAll(tagView);
+std::shared_ptr<cdp::RemoteList> ElementFinder::keptOrBuilt(Lists& lists, const Page& page,
+                                                            const std::string& tag,
+                                                            const char* method) {
     // A list whose document has gone (navigated away, crashed) holds nothing that can be read
     // any more; it is built again rather than kept until the next click.
-    auto kept = tagLists_.find(tag);
-    if (kept != tagLists_.end() && kept->second && page.host && page.host->alive(*kept->second)) {
+    auto kept = lists.find(tag);
+    if (kept != lists.end() && kept->second && page.host && page.host->alive(*kept->second)) {
         return kept->second;
     }
-    auto list = document.invokeList("elementsOfAllDocuments", {Value::str(tag)});
+    auto list = page.document().invokeList(method, {Value::str(tag)});
     // A nested lookup during the wait may have built the list meanwhile; the last one built wins,
     // as if the calls had run one after the other.
-    tagLists_[tag] = list;
+    lists[tag] = list;
     return list;
+}
+
+std::shared_ptr<cdp::RemoteList> ElementFinder::elementsOfTag(const Page& page,
+                                                              std::string_view tag) {
+    // A lost document is attached again first, also when the list is kept.
+    page.document();
+    return keptOrBuilt(tagLists_, page, tagOrAll(tag), "elementsOfAllDocuments");
 }
 
 void ElementFinder::clear() {
     tagLists_.clear();
-    collectionCacheTag_.clear();
-    collectionCache_.reset();
+    collections_.clear();
 }
 
 PageObject ElementFinder::byIdOrName(const Page& page, std::string_view value,
                                      std::string_view tagView, std::int64_t ordinal) {
-    std::string tag = tagOrAll(tagView);
-    if (tag != collectionCacheTag_ || !collectionCache_ ||
-        !(page.host && page.host->alive(*collectionCache_))) {
-        collectionCacheTag_ = tag;
-        collectionCache_.reset();
-        auto colls = page.document().invokeList("collectionsOfAllDocuments", {Value::str(tag)});
-        collectionCacheTag_ = tag;
-        collectionCache_ = colls;
-    }
-    if (!collectionCache_) return {};
+    auto collections =
+        keptOrBuilt(collections_, page, tagOrAll(tagView), "collectionsOfAllDocuments");
+    if (!collections) return {};
     const std::string key = "id:" + std::string(value) + '\x01' + std::to_string(ordinal);
-    auto found = collectionCache_->keptList(-1, key);
+    auto found = collections->keptList(-1, key);
     if (!found) {
         const cdp::PageHost::Keep keep{-1, key, false};
-        found = PageObject(collectionCache_, -1)
+        found = PageObject(collections, -1)
                     .invokeList(
                         "byIdOrName",
                         {Value::str(std::string(value)), Value::num(static_cast<double>(ordinal))},

@@ -16,7 +16,7 @@ namespace page {
 // The lookup engine behind PageAutomation: it finds elements of the hosted page by query string,
 // by id or name and by position among the elements of a tag.
 //
-// It keeps the list of the last tag looked up across all documents (stale until cleared, as the
+// It keeps the list of each tag looked up across all documents (stale until cleared, as the
 // player expects: a click clears it) and the documents' collections for the fast id and name
 // lookup. The lookups themselves are kept as standing questions by the page's agent (see
 // cdp::RemoteList), so asking again costs no round trip while their answers stay the same.
@@ -38,14 +38,19 @@ public:
     void clear();
 
 private:
+    using Lists = std::map<std::string, std::shared_ptr<cdp::RemoteList>>;
+
+    // The list of the tag kept in `lists`, or one the document's agent method builds.
+    std::shared_ptr<cdp::RemoteList> keptOrBuilt(Lists& lists, const Page& page,
+                                                 const std::string& tag, const char* method);
     // The position of the query's match in the list, -1 for none.
     int matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q);
 
     // One list per tag asked for: a lookup among links between two lookups among all elements
     // must not make the player's kept reads of the latter start over.
-    std::map<std::string, std::shared_ptr<cdp::RemoteList>> tagLists_;
-    std::string collectionCacheTag_;
-    std::shared_ptr<cdp::RemoteList> collectionCache_;
+    Lists tagLists_;
+    // The documents' collections of each tag asked for, for the same reason.
+    Lists collections_;
 };
 
 }  // namespace page
