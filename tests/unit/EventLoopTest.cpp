@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,29 @@ TEST(EventLoop, KilledTimerNeverTicksAgainEvenFromItsOwnTick) {
     EXPECT_LE(other, 1);
     EXPECT_EQ(loop.addTimer(0ms, [] {}), 0u);
     EXPECT_EQ(loop.addTimer(5ms, {}), 0u);
+}
+
+TEST(EventLoop, APrepareHookMayAddHooksWhileItRuns) {
+    EventLoop loop(EventLoop::TimeSource::Manual);
+    struct State {
+        EventLoop& loop;
+        std::string ran;
+    } state{loop, {}};
+    // A hook small enough to live inside its std::function, which reads its capture after adding
+    // enough hooks to move a growing array's elements: under the sanitizers, running a hook that
+    // was moved away under it would be a use after free.
+    loop.addPrepareHook([s = &state] {
+        if (s->ran.empty()) {
+            for (int i = 0; i < 64; ++i) s->loop.addPrepareHook([s] { s->ran += '+'; return false; });
+        }
+        s->ran += 'h';
+        return false;
+    });
+    loop.runFor(1ms);
+    ASSERT_FALSE(state.ran.empty());
+    EXPECT_EQ(state.ran.front(), 'h');
+    EXPECT_EQ(std::count(state.ran.begin(), state.ran.end(), '+'),
+              64 * std::count(state.ran.begin(), state.ran.end(), 'h'));
 }
 
 TEST(EventLoop, BusyLoopDeliversOneTickNotABacklog) {
