@@ -132,8 +132,15 @@ TEST_P(HostilePage, ThePlayerKeepsRunningAndAnswering) {
               << " ms, longest " << times.back() << " ms of " << times.size()
               << "; player RSS " << firstKb / 1024 << " -> " << lastKb / 1024 << " MiB\n";
     EXPECT_LT(times.back(), 10000);
-    // Bounded: a player that kept what the page threw at it would grow by far more.
-    EXPECT_LT(lastKb - firstKb, 100 * 1024) << firstKb << " -> " << lastKb << " kB";
+    // Bounded: a player that kept what the page threw at it would grow by far more. Under
+    // AddressSanitizer freed memory first waits in a quarantine of up to 256 MiB, which counts in
+    // the RSS; what the player keeps for good, LeakSanitizer finds at its exit.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kGrowthBoundKb = (100 + 256) * 1024;
+#else
+    constexpr long kGrowthBoundKb = 100 * 1024;
+#endif
+    EXPECT_LT(lastKb - firstKb, kGrowthBoundKb) << firstKb << " -> " << lastKb << " kB";
 
     player_->signal(SIGTERM);
     const auto status = player_->waitForExit(30s);
