@@ -91,11 +91,7 @@ EventLoop::TimePoint EventLoop::nextTimerDue() const {
 void EventLoop::step(TimePoint deadline) {
     stepTimes_.beginStep();
     bool handled = false;
-    for (std::size_t i = 0; i < prepareHooks_.size(); ++i) {
-        // Run a copy: a hook may add hooks, which can move the stored ones away under it.
-        const auto hook = prepareHooks_[i];
-        handled |= hook();
-    }
+    for (std::size_t i = 0; i < prepareHooks_.size(); ++i) handled |= prepareHooks_[i]();
     handled |= runPostedTasks();
 
     TimePoint wakeAt = std::min(deadline, nextTimerDue());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,7 +100,8 @@ private:
     int wakeFd_ = -1;
     std::map<TimerId, std::shared_ptr<Timer>> timers_;
     std::map<WatchId, std::shared_ptr<Watch>> watches_;
-    std::vector<std::function<bool()>> prepareHooks_;
+    // A deque, so that a hook adding hooks while it runs does not move itself away.
+    std::deque<std::function<bool()>> prepareHooks_;
     std::uint64_t nextId_ = 1;
     std::uint64_t wakeups_ = 0;
     bool quitRequested_ = false;
