@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CursorKinds.h"
 #include "platform/WindowSystem.h"
 
 namespace framework {
@@ -21,12 +22,15 @@ public:
         Menu,
     };
 
+    static constexpr std::uint32_t kRedrawOnHeightChange = 0x0001;
+    static constexpr std::uint32_t kRedrawOnWidthChange = 0x0002;
+    static constexpr std::uint32_t kDoubleClicks = 0x0008;
+
     struct WindowClass {
         std::string name;
         Procedure procedure;
-        // Redraw on both resizes and accept double clicks; the arrow is the class cursor.
-        std::uint32_t style = 0x000B;
-        int cursorKind = 1;
+        std::uint32_t style = kRedrawOnHeightChange | kRedrawOnWidthChange | kDoubleClicks;
+        int cursorKind = platform::kCursorArrow;
     };
 
     static constexpr const char* kComboBox = "DoraZezuvComboBox";
