@@ -8,11 +8,15 @@ namespace app {
 
 namespace {
 
-bool reloadedPageComplete(PlayerGlobals& g) {
+// The reloaded page's document is parsed: its scripts have run and its entries answer clicks,
+// whether or not its pictures have all arrived.
+bool reloadedPageParsed(PlayerGlobals& g, bool& complete) {
     const page::cdp::PageHost* host = g.page->host();
     if (!host || !host->ready()) return false;
     g.page->ensureDocument();
-    return g.page->document().text("readyState") == "complete";
+    const std::string state = g.page->document().text("readyState");
+    complete = state == "complete";
+    return complete || state == "interactive";
 }
 
 }  // namespace
@@ -32,8 +36,13 @@ void followRecovery(PlayerGlobals& g, int crashesBeforePoll) {
         return;
     }
     if (!recovery.channelToRestore.empty()) {
-        if (!reloadedPageComplete(g)) return;
+        bool complete = false;
+        if (!reloadedPageParsed(g, complete)) return;
         if (auto query = ChannelCatalogue::queryFor(recovery.channelToRestore)) {
+            // A page may build its panel after parsing; a complete page without the entry has
+            // lost the channel for good.
+            page::PageObject entry;
+            if (!g.page->findElement(*query, entry) && !complete) return;
             chooseOnPage(g, *query);
             setPlayState(g, PlayMode::ShowPlaying);
         }

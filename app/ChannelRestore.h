@@ -6,7 +6,8 @@ namespace app {
 
 // When the browser or its page crashes, the page host loads the start page again, which plays
 // its first channel. The player then chooses the channel it showed before the crash again, with
-// the same two clicks as the channel panel, once the reloaded page is complete.
+// the same two clicks as the channel panel, as soon as the reloaded page is parsed and shows the
+// channel's entry.
 
 // The page host's crash count so far (0 without a host).
 int pageCrashes(const PlayerGlobals& g);
