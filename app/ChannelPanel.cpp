@@ -1,6 +1,7 @@
 #include "app/ChannelPanel.h"
 
 #include "app/ChannelCatalogue.h"
+#include "app/ChannelRestore.h"
 #include "app/PanelSlide.h"
 #include "app/PlayerCommands.h"
 #include "app/PlayerLayout.h"
@@ -73,16 +74,22 @@ void chooseOnPage(PlayerGlobals& g, std::string_view query) {
 void onChannelChosen(PlayerGlobals& g, platform::WindowId, framework::ControlId id,
                      std::uint32_t msg, std::uintptr_t, std::intptr_t) {
     std::string query;
+    std::string name;
     if (msg == framework::CHANNEL_A_CLICKED) {
         for (const auto& button : g.sceneButtons) {
-            if (button->id() == id) query = ChannelCatalogue::sceneQuery(button->text());
+            if (button->id() != id) continue;
+            name = button->text();
+            query = ChannelCatalogue::sceneQuery(name);
         }
     } else if (msg == framework::CHANNEL_B_CLICKED) {
         for (const auto& button : g.channelButtons) {
-            if (button->id() == id) query = ChannelCatalogue::channelQuery(button->text());
+            if (button->id() != id) continue;
+            name = button->text();
+            query = ChannelCatalogue::channelQuery(name);
         }
     }
     if (query.empty()) return;
+    noteChosenChannel(g, name);
     chooseOnPage(g, query);
     setPlayState(g, PlayMode::ShowPlaying);
     closeChannelPanel(g);

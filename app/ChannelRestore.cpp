@@ -26,6 +26,11 @@ int pageCrashes(const PlayerGlobals& g) {
     return host ? host->crashes() : 0;
 }
 
+void noteChosenChannel(PlayerGlobals& g, const std::string& name) {
+    g.recovery.lastChannel = name;
+    if (!g.recovery.channelToRestore.empty()) g.recovery.channelToRestore = name;
+}
+
 void followRecovery(PlayerGlobals& g, int crashesBeforePoll) {
     PlayerGlobals::Recovery& recovery = g.recovery;
     const int crashes = pageCrashes(g);
@@ -44,9 +49,11 @@ void followRecovery(PlayerGlobals& g, int crashesBeforePoll) {
             page::PageObject entry;
             if (!g.page->findElement(*query, entry) && !complete) return;
             chooseOnPage(g, *query);
-            setPlayState(g, PlayMode::ShowPlaying);
         }
         recovery.channelToRestore.clear();
+        // The entry plays after its two clicks, as the reloaded page plays its first channel by
+        // itself: a player the user paused, before the crash or since, pauses the page again.
+        if (showsPaused(g)) syncPlayStateToPage(g);
         return;
     }
     if (crashesBeforePoll == crashes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/PlayerGlobals.h"
 
 namespace app {
@@ -11,6 +13,9 @@ namespace app {
 
 // The page host's crash count so far (0 without a host).
 int pageCrashes(const PlayerGlobals& g);
+// The user chose a channel on the panel: it is the one to bring back, also when a page being
+// replaced gets the earlier one chosen again.
+void noteChosenChannel(PlayerGlobals& g, const std::string& name);
 // Run at the end of every poll; `crashesBeforePoll` is pageCrashes at the poll's start, so that a
 // channel read while the page died is not taken for the one to bring back.
 void followRecovery(PlayerGlobals& g, int crashesBeforePoll);

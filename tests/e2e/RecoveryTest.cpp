@@ -36,5 +36,50 @@ TEST_F(Recovery, KilledRendererComesBackOnTheChosenChannel) {
     EXPECT_TRUE(player_->running());
 }
 
+// The user's pause outlives the page: made before the renderer dies or while the page comes
+// back, the channel is chosen again and then paused, and the window goes on showing paused.
+class RecoveryWhilePaused : public PlayerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecoveryWhilePaused, ThePageComesBackOnTheChosenChannelPaused) {
+    const bool pauseBeforeKill = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    rest();
+    const ScreenPicture playingButton = settled(layout::kPlayPause);
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_NO_FATAL_FAILURE(choose(layout::channelButton(2, 1), "经典老歌", 4));
+    rest();
+    const auto pause = [&] {
+        click(layout::centre(layout::kPlayPause));
+        rest();
+    };
+    if (pauseBeforeKill) {
+        pause();
+        ASSERT_TRUE(waitForReport(10s, [&](const StationReport& r) {
+            return r.event == "click" && r.on == "toggle" && !r.playing;
+        }));
+    }
+    const long long crashedLoad = reports().back().load;
+    for (pid_t renderer : player_->pageRenderers()) kill(renderer, SIGKILL);
+    if (!pauseBeforeKill) pause();
+
+    // The reloaded page's last click is a pause on the chosen channel.
+    const auto pausedOnTheChannel = [&](const std::vector<StationReport>& all) {
+        const auto clicks = clicksAmong(all);
+        if (clicks.empty()) return false;
+        const StationReport& last = clicks.back();
+        return last.load > crashedLoad && last.on == "toggle" && !last.playing &&
+               last.station == "经典老歌";
+    };
+    ASSERT_TRUE(waitForReports(20s, pausedOnTheChannel)) << player_->output();
+    EXPECT_TRUE(holdsFor(2s, [&] { return pausedOnTheChannel(reports()); }))
+        << "the page played again";
+    EXPECT_GT(grab(layout::kPlayPause).difference(playingButton), 2)
+        << "the button offers pause";
+    EXPECT_TRUE(player_->running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RecoveryWhilePaused, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Before" : "During"; });
+
 }  // namespace
 }  // namespace e2etest
