@@ -3,6 +3,7 @@ on 127.0.0.1 in its report mode (so a script learns every song the page starts a
 receives), the player under an X server of its own, the mouse, and readings from /proc and the X
 server. The /proc and Xlib helpers are those of bench/whole-process."""
 
+import ctypes
 import http.server
 import importlib.machinery
 import importlib.util
@@ -26,13 +27,17 @@ def _load_whole_process():
 
 
 whole = _load_whole_process()
-tree, rollup, start_xvfb, stop, Screen, mib = (whole.tree, whole.rollup, whole.start_xvfb,
-                                               whole.stop, whole.Screen, whole.mib)
+tree, rollup, start_xvfb, stop, mib = (whole.tree, whole.rollup, whole.start_xvfb, whole.stop,
+                                       whole.mib)
 
 # Client-area places of the player's 1200 x 610 window at (50, 50) with its 6-pixel shadow ring
 # (as tests/e2e/PlayerLayout.h has them).
 CLIENT_X, CLIENT_Y = 56, 56
 SWITCH_STRIP = (1073 + 57, 150 + 137)
+# The switch strip's rectangle (x, y, width, height) where it stands with the panel closed, and
+# with the panel open (the strip slides with the panel to the window's left edge).
+CLOSED_STRIP = (1073, 150, 115, 275)
+OPEN_STRIP = (0, 150, 115, 275)
 RESTING_PLACE = (120, 520)
 # The close button in the caption, which no panel covers, and a corner pixel of it that its
 # hover look turns from dark blue to red.
@@ -51,6 +56,34 @@ CHANNELS = [("热歌", 0, 0), ("经典老歌", 1, 0), ("流行", 2, 0), ("快乐
 
 def channel_button(column, row):
     return (115 + 20 + 170 * column + 70, 60 + 185 + 55 * row + 20)
+
+
+class Screen(whole.Screen):
+    """Reads the root window's pixels: single ones, and rectangles to compare with each other."""
+
+    def look(self, x, y, width, height):
+        """The rectangle's pixels as the server shows them: 4 bytes each, row after row."""
+        image = self.x.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF, 2)
+        if not image:
+            return b""
+        contents = image.contents
+        data = ctypes.string_at(contents.data, contents.bytes_per_line * height)
+        rows = b"".join(data[row * contents.bytes_per_line:][:width * 4] for row in range(height))
+        self.x.XFree(contents.data)
+        self.x.XFree(image)
+        return rows
+
+
+def same_look(a, b, tolerance=12, share=0.005):
+    """Whether two looks of one rectangle show the same picture: at most `share` of their pixels
+    differ, by more than `tolerance` in a colour channel (glyph edges blend a little differently
+    from one frame to the next)."""
+    if not a or len(a) != len(b):
+        return False
+    differing = sum(1 for i in range(0, len(a), 4)
+                    if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2]))
+                    > tolerance)
+    return differing <= share * (len(a) // 4)
 
 
 def read_cmdline(pid):
@@ -141,6 +174,7 @@ class Player:
         self.screen = Screen(self.display)
         # Held by whoever moves the mouse, so a probe from another thread and a click never mix.
         self.mouse = threading.RLock()
+        self.strip_looks = {}
 
     @property
     def pid(self):
@@ -161,6 +195,70 @@ class Player:
 
     def rest(self):
         self.xdotool("mousemove", CLIENT_X + RESTING_PLACE[0], CLIENT_Y + RESTING_PLACE[1])
+
+    def settled(self, rect, limit, like=None):
+        """Waits until the rectangle (client coordinates) of the screen stands still, and looks
+        like `like` when given; returns its look, or None when it did not within the limit.
+        Still for a second, not between two looks: on a loaded machine the player can miss its
+        slide ticks for a few hundred milliseconds halfway through."""
+        x, y, width, height = rect
+        looks_needed = 2 if like else 5
+        deadline = time.monotonic() + limit
+        before, still = self.screen.look(CLIENT_X + x, CLIENT_Y + y, width, height), 1
+        while time.monotonic() < deadline:
+            time.sleep(0.25)
+            now = self.screen.look(CLIENT_X + x, CLIENT_Y + y, width, height)
+            still = still + 1 if same_look(now, before) else 1
+            before = now
+            if still >= looks_needed and (like is None or same_look(now, like)):
+                return now
+        return None
+
+    def choose_channel(self, station, name, column, row, limit=30):
+        """Opens the panel and chooses a channel of its first rows with the mouse, as a user
+        would: waits for the panel to stand open (its switch strip still at the window's left
+        edge) before the click, and for it to stand closed again after. Returns None once the
+        page plays a song of the channel, otherwise what went wrong (the panel is then closed
+        again if it stayed open). The strip's open and closed looks are learnt on the first
+        call (`strip_looks`), when the panel has stood still for a second."""
+        if "closed" not in self.strip_looks:
+            closed = self.settled(CLOSED_STRIP, limit)
+            if closed is None:
+                return "the switch strip never stood still"
+            self.strip_looks["closed"] = closed
+        start = len(station.reports)
+        self.click(SWITCH_STRIP)
+        if not station.wait(lambda all: any(r.get("on") == "list" for r in all[start:]), limit):
+            return "the page was not turned to its channel list"
+        opened = self.settled(OPEN_STRIP, limit, self.strip_looks.get("open"))
+        if opened is None:
+            self.close_panel(limit)
+            return "the panel did not stand open"
+        self.strip_looks.setdefault("open", opened)
+        start = len(station.reports)
+        self.click(channel_button(column, row))
+
+        def plays(all):
+            chosen = [i for i, r in enumerate(all) if i >= start and r.get("event") == "click" and
+                      r.get("on") == "player" and r.get("station") == name]
+            return chosen and any(r.get("event") == "song" and r.get("station") == name and
+                                  r.get("playing") == "1" for r in all[chosen[0]:])
+        if not station.wait(plays, limit):
+            self.close_panel(limit)
+            seen = [r.get("on") for r in station.reports[start:] if r.get("event") == "click"]
+            return f"the page did not play {name} (clicks seen: {seen})"
+        if self.settled(CLOSED_STRIP, limit, self.strip_looks["closed"]) is None:
+            return "the panel did not close"
+        return None
+
+    def close_panel(self, limit):
+        """Closes a panel left open (by its switch strip at the left edge) and waits until the
+        strip stands closed again."""
+        if self.settled(CLOSED_STRIP, 1, self.strip_looks["closed"]) is not None:
+            return
+        x, y, width, height = OPEN_STRIP
+        self.click((x + width // 2, y + height // 2))
+        self.settled(CLOSED_STRIP, limit, self.strip_looks["closed"])
 
     def answer_time(self, limit=10.0):
         """Milliseconds from moving the mouse onto the close button until its hover look shows,
