@@ -41,7 +41,7 @@ void ElementFinder::clear() {
 }
 
 PageObject ElementFinder::byIdOrName(const Page& page, std::string_view value,
-                                     std::string_view tagView, std::int64_t ordinal) {
+                                     std::string_view tagView, std::int64_t ordinal, Asked asked) {
     auto collections =
         keptOrBuilt(collections_, page, tagOrAll(tagView), "collectionsOfAllDocuments");
     if (!collections) return {};
@@ -53,14 +53,14 @@ PageObject ElementFinder::byIdOrName(const Page& page, std::string_view value,
                     .invokeList(
                         "byIdOrName",
                         {Value::str(std::string(value)), Value::num(static_cast<double>(ordinal))},
-                        &keep);
+                        asked == Asked::Often ? &keep : nullptr);
     }
     if (!found || found->size() == 0) return {};
     return PageObject(found, 0);
 }
 
 bool ElementFinder::find(const Page& page, std::string_view queryText, PageObject& element,
-                         std::string_view tagView, std::int64_t ordinal) {
+                         std::string_view tagView, std::int64_t ordinal, Asked asked) {
     const std::string tag = tagOrAll(tagView);
     // A lost document is attached again before anything else, whatever the query.
     page.document();
@@ -78,7 +78,7 @@ bool ElementFinder::find(const Page& page, std::string_view queryText, PageObjec
         }
         case Query::Kind::IdOrName:
             // The fast lookup fills the reference, empty when it finds nothing.
-            element = byIdOrName(page, q.rawValue, tag, q.ordinal);
+            element = byIdOrName(page, q.rawValue, tag, q.ordinal, asked);
             if (!element.empty()) return true;
             break;
         case Query::Kind::Attribute:
@@ -86,13 +86,14 @@ bool ElementFinder::find(const Page& page, std::string_view queryText, PageObjec
     }
     auto all = elementsOfTag(page, tag);
     if (!all) return false;
-    const int index = matchIndex(all, q);
+    const int index = matchIndex(all, q, asked);
     if (index < 0 || static_cast<std::size_t>(index) >= all->size()) return false;
     element = PageObject(all, index);
     return true;
 }
 
-int ElementFinder::matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q) {
+int ElementFinder::matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q,
+                              Asked asked) {
     const std::string key = "m:" + q.name + '\x01' + q.value + '\x01' + (q.partial ? "1" : "0") +
                             '\x01' + std::to_string(q.ordinal);
     if (const Value* kept = all->keptValue(-1, key)) return toInt(kept->number);
@@ -102,7 +103,7 @@ int ElementFinder::matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const
             "match",
             {Value::str(q.name), Value::str(q.value), Value::boolean(q.partial),
              Value::num(static_cast<double>(q.ordinal))},
-            index, &keep)) {
+            index, asked == Asked::Often ? &keep : nullptr)) {
         return -1;
     }
     return toInt(index.number);

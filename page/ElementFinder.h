@@ -29,12 +29,18 @@ public:
         const cdp::PageHost* host = nullptr;
     };
 
+    // How often a lookup is asked. One asked often is kept as a standing question, so the next
+    // ask is free while its answer stays; one asked once (the element of a picture taken once,
+    // for an address that may be new with every song) is not: kept, it would stay among the
+    // list's questions, asked again at every change of the page, for as long as the list lives.
+    enum class Asked { Often, Once };
+
     // The elements of a tag in every document, frames included ("" or "*": all).
     std::shared_ptr<cdp::RemoteList> elementsOfTag(const Page& page, std::string_view tag);
     bool find(const Page& page, std::string_view query, PageObject& element, std::string_view tag,
-              std::int64_t ordinal);
+              std::int64_t ordinal, Asked asked = Asked::Often);
     PageObject byIdOrName(const Page& page, std::string_view value, std::string_view tag,
-                          std::int64_t ordinal);
+                          std::int64_t ordinal, Asked asked = Asked::Often);
     void clear();
 
 private:
@@ -44,7 +50,7 @@ private:
     std::shared_ptr<cdp::RemoteList> keptOrBuilt(Lists& lists, const Page& page,
                                                  const std::string& tag, const char* method);
     // The position of the query's match in the list, -1 for none.
-    int matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q);
+    int matchIndex(const std::shared_ptr<cdp::RemoteList>& all, const Query& q, Asked asked);
 
     // One list per tag asked for: a lookup among links between two lookups among all elements
     // must not make the player's kept reads of the latter start over.

@@ -575,7 +575,8 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
 
 PageAutomation::Bytes PageAutomation::elementImageOf(std::string_view q) {
     PageObject el;
-    if (!findElement(q, el, "*", 0)) return {};
+    // A picture is taken once for its query (a cover, for its address).
+    if (!finder_.find(lookupPage(), q, el, "*", 0, ElementFinder::Asked::Once)) return {};
     return elementImage(el);
 }
 

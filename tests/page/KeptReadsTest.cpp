@@ -100,3 +100,47 @@ TEST(KeptReads, WakeAndFollowTheCurrentLineWhateverBecomesOfTheListsTheyCameThro
         }
     }
 }
+
+// A service that gives every song's cover a new address (or a class of its own): the player
+// takes each picture once, and those one-off lookups stay with none of the page's standing
+// questions.
+TEST(KeptReads, PicturesTakenOnceLeaveNoQuestionBehind) {
+    struct Way {
+        const char* what;
+        // The lookup of the picture, from its address and the song.
+        std::function<std::string(const std::string&, int)> query;
+    };
+    const Way ways[] = {
+        {"by address", [](const std::string& address, int) { return "src=" + address; }},
+        // Unlike an address, every element has a class: a lookup by class could be kept.
+        {"by a class of the song's",
+         [](const std::string&, int song) { return "className=pic song-" + std::to_string(song); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        auto page = openPage(fixtureUrl("covered.html"));
+        auto questionsKept = [&] {
+            std::vector<page::cdp::Value> census;
+            EXPECT_TRUE(page->document().invokeValues("census", {}, census));
+            return census.size() == 4 ? static_cast<int>(census[1].number) : -1;
+        };
+        int keptAtFirst = -1;
+        for (int song = 1; song <= 30; ++song) {
+            SCOPED_TRACE(song);
+            const std::string n = std::to_string(song);
+            page->runScript(
+                "{ const pic = document.querySelector('.pic'); pic.src = 'cover.png?song=" + n +
+                "'; pic.className = 'pic song-" + n + "'; }");
+            // As the player's poll reads the cover's address, and takes the picture when it is
+            // new.
+            PageObjectList pictures;
+            ASSERT_EQ(page->getElementsByTagName(page->document(), "img", &pictures), 1);
+            const std::string address = page->src(pictures[0]);
+            ASSERT_NE(address.find("song=" + n), std::string::npos) << address;
+            EXPECT_GT(page->elementImageOf(way.query(address, song)).size(), 54u);
+            if (song == 1) keptAtFirst = questionsKept();
+        }
+        EXPECT_GT(keptAtFirst, 0) << "the poll's own reads are kept";
+        EXPECT_LE(questionsKept(), keptAtFirst);
+    }
+}
