@@ -1,7 +1,5 @@
 #include "PlayerProcess.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,32 +10,20 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/Processes.h"
+
 extern char** environ;
 
 namespace e2etest {
 
 namespace {
 
-// Read with plain read(): a process may end while it is read, and the stream library turns the
-// error that follows into an exception.
-std::string commandLineOf(pid_t pid) {
-    std::string line;
-    const int fd = open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return line;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) line.append(buf, static_cast<std::size_t>(n));
-    close(fd);
-    return line;
-}
-
 std::vector<pid_t> processesWhoseCommandLineHas(const std::string& part) {
     std::vector<pid_t> found;
-    if (DIR* dir = opendir("/proc")) {
-        while (dirent* e = readdir(dir)) {
-            const pid_t pid = std::atoi(e->d_name);
-            if (pid > 0 && commandLineOf(pid).find(part) != std::string::npos) found.push_back(pid);
+    for (const testprocesses::ProcessStat& p : testprocesses::allProcesses()) {
+        if (testprocesses::commandLineOf(p.pid).find(part) != std::string::npos) {
+            found.push_back(p.pid);
         }
-        closedir(dir);
     }
     return found;
 }
@@ -128,7 +114,7 @@ std::vector<pid_t> PlayerProcess::browserProcesses() const {
 std::vector<pid_t> PlayerProcess::pageRenderers() const {
     std::vector<pid_t> renderers;
     for (pid_t pid : browserProcesses()) {
-        const std::string line = commandLineOf(pid);
+        const std::string line = testprocesses::commandLineOf(pid);
         // The browser's own UI (its omnibox popups) runs in renderers of its own.
         if (line.find("--type=renderer") != std::string::npos &&
             line.find("--top-chrome-webui") == std::string::npos) {

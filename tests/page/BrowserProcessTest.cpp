@@ -3,31 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "PageTestSupport.h"
 #include "page/cdp/Connection.h"
 #include "page/cdp/PipeTransport.h"
+#include "tests/support/Processes.h"
 
 using namespace std::chrono_literals;
 using page::cdp::BrowserProcess;
 using page::cdp::Connection;
 using page::cdp::PipeTransport;
-
-namespace {
-
-std::string commandLineOf(int pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string line{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::replace(line.begin(), line.end(), '\0', ' ');
-    return line;
-}
-
-}  // namespace
 
 // A headless browser otherwise opens its omnibox popups (pages of the browser's own window) in a
 // renderer of their own, which costs a share of a core while the player's page is idle. The
@@ -55,6 +42,7 @@ TEST(BrowserProcess, StartsNoPagesOfItsOwnWindow) {
     }
     EXPECT_EQ(pages, 1);
     for (int pid : pagetest::rendererPids(process.pid())) {
-        EXPECT_EQ(commandLineOf(pid).find("--top-chrome-webui"), std::string::npos) << pid;
+        EXPECT_EQ(testprocesses::commandLineOf(pid).find("--top-chrome-webui"), std::string::npos)
+            << pid;
     }
 }
