@@ -96,6 +96,12 @@ public:
         int stride = 0;
     };
     virtual MutablePixelView frameBuffer(WindowId window, int width, int height) = 0;
+    // Whether the display may still be reading the window's buffer for the last present. Until
+    // it is done, the next present or frameBuffer call waits for it; the loop wakes when it is.
+    virtual bool presentInFlight(WindowId window) const {
+        (void)window;
+        return false;
+    }
 
     virtual void show(WindowId window) = 0;
     virtual void hide(WindowId window) = 0;

@@ -67,18 +67,26 @@ public:
                static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
     }
 
-    // Before the pixels are written again: a shared segment may still be read by the server.
+    // Whether the server may still be reading a shared segment's pixels for the last put. Each
+    // put asks for a completion event: reading it (or anything the server sent after it) tells
+    // that the server has handled the put, and its arrival wakes the loop.
+    bool inFlight() const {
+        return inFlight_ &&
+               static_cast<long>(LastKnownRequestProcessed(x_.display()) - putSerial_) < 0;
+    }
+
+    // Before the pixels are written again while the last put may still be in flight: waits for
+    // the server. The window's own rendering waits for the completion in the loop instead.
     void waitUntilServerIsDone() {
-        if (inFlight_) {
-            XSync(x_.display(), False);
-            inFlight_ = false;
-        }
+        if (inFlight()) XSync(x_.display(), False);
+        inFlight_ = false;
     }
 
     void put(Drawable target, GC gc, Rect area) {
         if (shared_) {
+            putSerial_ = NextRequest(x_.display());
             XShmPutImage(x_.display(), target, gc, image_, area.x, area.y, area.x, area.y,
-                         area.width, area.height, False);
+                         area.width, area.height, True);
             inFlight_ = true;
         } else {
             XPutImage(x_.display(), target, gc, image_, area.x, area.y, area.x, area.y, area.width,
@@ -130,6 +138,7 @@ private:
     XImage* image_ = nullptr;
     bool shared_ = false;
     bool inFlight_ = false;
+    unsigned long putSerial_ = 0;
     XShmSegmentInfo shmInfo_{};
     std::vector<std::uint8_t> plain_;
 };
@@ -362,6 +371,11 @@ WindowSystem::MutablePixelView X11WindowSystem::frameBuffer(WindowId window, int
     // The caller draws the next frame into it from now on.
     w->framePresented = false;
     return {w->frame->pixels(), width, height, w->frame->stride()};
+}
+
+bool X11WindowSystem::presentInFlight(WindowId window) const {
+    const Window* w = find(window);
+    return w && w->frame && w->frame->inFlight();
 }
 
 void X11WindowSystem::show(WindowId window) {

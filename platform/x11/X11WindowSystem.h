@@ -29,6 +29,7 @@ public:
     bool present(WindowId window, const PixelView& frame, Rect bounds, std::uint8_t opacity,
                  const Rect* changed = nullptr) override;
     MutablePixelView frameBuffer(WindowId window, int width, int height) override;
+    bool presentInFlight(WindowId window) const override;
     void show(WindowId window) override;
     void hide(WindowId window) override;
     void minimise(WindowId window) override;

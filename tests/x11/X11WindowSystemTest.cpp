@@ -4,6 +4,7 @@
 
 #include "X11TestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -155,6 +156,53 @@ TEST_F(X11Test, LastFrameComesBackAfterMappingAndUncovering) {
     ws->hide(w);
     ws->show(w);
     EXPECT_TRUE(screenShows(370, 250, 0xFF0000));
+}
+
+// A present never waits for the server to finish reading the last one: the server's answer comes
+// through the loop. Frames sent back to back, or drawn into the window's buffer as soon as the
+// loop says the last one was read, all reach the screen, the last one whole.
+TEST_F(X11Test, FramesInABurstAllReachTheScreen) {
+    const Rect bounds{120, 140, 64, 48};
+    WindowId w = openRecordingWindow(bounds);
+    ws->show(w);
+    ASSERT_TRUE(waitFor(WM_SHOWWINDOW));
+    std::vector<std::uint32_t> expected(64 * 48, 0xFF000000);
+    auto rowColour = [](int y) { return 0xFF000000u | static_cast<std::uint32_t>(y * 0x050311); };
+    for (int y = 0; y < 24; ++y) {
+        std::fill_n(expected.begin() + y * 64, 64, rowColour(y));
+        const Rect changed{0, y, 64, 1};
+        ASSERT_TRUE(ws->present(w, {expected.data(), 64, 48, 64 * 4}, bounds, 255, &changed));
+        if (ws->usesSharedMemory()) {
+            EXPECT_TRUE(ws->presentInFlight(w)) << y;
+        }
+    }
+    for (int y = 24; y < 48; ++y) {
+        ASSERT_TRUE(loop.runFor(5s, [&] { return !ws->presentInFlight(w); }))
+            << "the server's answer to the put never reached the loop";
+        WindowSystem::MutablePixelView buffer = ws->frameBuffer(w, 64, 48);
+        ASSERT_TRUE(buffer.pixels);
+        std::fill_n(expected.begin() + y * 64, 64, rowColour(y));
+        for (int row = 0; row < 48; ++row) {
+            std::copy_n(expected.begin() + row * 64, 64,
+                        buffer.pixels + static_cast<std::ptrdiff_t>(row) * buffer.stride / 4);
+        }
+        const Rect changed{0, y, 64, 1};
+        ASSERT_TRUE(ws->present(w, {buffer.pixels, 64, 48, buffer.stride}, bounds, 255, &changed));
+    }
+    std::vector<std::uint32_t> wanted;
+    for (std::uint32_t p : expected) wanted.push_back(p & 0xFFFFFF);
+    std::vector<std::uint32_t> seen;
+    EventLoop::TimerId tick = loop.addTimer(20ms, [] {});
+    loop.runFor(5s, [&] {
+        ws->sync();
+        seen = x11test::screenArea(bounds.x, bounds.y, 64, 48);
+        return seen == wanted;
+    });
+    loop.killTimer(tick);
+    ASSERT_EQ(seen.size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        ASSERT_EQ(seen[i], wanted[i]) << "at " << i % 64 << "," << i / 64;
+    }
 }
 
 TEST_F(X11Test, XdotoolInputArrivesAsFrameworkMessages) {
