@@ -44,9 +44,10 @@ bool RenderScheduler::arm(platform::EventLoop& loop) {
     std::weak_ptr<int> alive = alive_;
     timer_ = loop.addTimer(std::max(left, std::chrono::milliseconds(1)), [this, alive, &loop] {
         if (alive.expired()) return;
-        // One shot: the next prepare step arms again if work is left.
+        // One shot: the next prepare step arms again if work is left, or once the work can
+        // be done.
         disarm();
-        runTick(loop);
+        if (due()) runTick(loop);
     });
     return false;
 }

@@ -198,7 +198,10 @@ bool SkinWindow::needsWork() const {
     if (effectRunning()) return false;
     const platform::WindowSystem& windows = context()->windows();
     if (!windows.isVisible(hwnd_) || windows.isMinimised(hwnd_)) return false;
-    return rec->subtreeDirty;
+    // The next frame waits until the display has read the last one, rather than waiting inside
+    // the present; the display's answer wakes the loop, and the frame then shows whatever
+    // changed meanwhile.
+    return rec->subtreeDirty && !windows.presentInFlight(hwnd_);
 }
 
 bool SkinWindow::effectRunning() const {

@@ -144,6 +144,48 @@ TEST(SkinWindowX11Test, ShowsHoversClicksDragsAndClosesThroughItsEffects) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Changes that come faster than the server reads frames: the window waits for the server's
+// answer instead of waiting inside its present, and what changed meanwhile still reaches the
+// screen, the last change whole.
+TEST(SkinWindowX11Test, ChangesFasterThanFramesEndOnTheScreen) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server (DISPLAY)";
+    platform::EventLoop loop;
+    std::string error;
+    auto windows = platform::X11WindowSystem::open(loop, &error);
+    ASSERT_TRUE(windows) << error;
+    framework::FrameworkContext context(*windows);
+    const platform::WindowId form =
+        windows->createWindow(platform::WindowKind::TopLevel, kForm, "skin window burst");
+    SkinWindow window(context);
+    SkinWindow::AttachOptions options;
+    options.backgroundColor = kBackground;
+    ASSERT_NE(window.attach(form, options), 0);
+    windows->show(form);
+
+    // A change every millisecond: most of them come while a frame is on its way.
+    int changes = 0;
+    constexpr int kChanges = 60;
+    const auto colourOf = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i * 0x030507); };
+    platform::EventLoop::TimerId ticker = loop.addTimer(1ms, [&] {
+        if (changes < kChanges) window.setBackgroundColor(colourOf(++changes));
+    });
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return changes == kChanges; }));
+    loop.killTimer(ticker);
+    const std::uint32_t last = colourOf(kChanges) & 0xFFFFFF;
+    const std::vector<std::uint32_t> wanted(100 * 60, last);
+    std::vector<std::uint32_t> seen;
+    platform::EventLoop::TimerId tick = loop.addTimer(20ms, [] {});
+    loop.runFor(kSettle, [&] {
+        windows->sync();
+        seen = x11test::screenArea(kForm.x + 150, kForm.y + 120, 100, 60);
+        return seen == wanted;
+    });
+    loop.killTimer(tick);
+    EXPECT_EQ(seen, wanted) << std::hex << "the last colour 0x" << last << " is not shown whole";
+    EXPECT_FALSE(windows->presentInFlight(form));
+    EXPECT_FALSE(window.renderTimerArmed()) << "nothing left to do";
+}
+
 TEST(SkinWindowX11Test, WindowDestroyedByAnotherClientLeavesOperationsHarmless) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server (DISPLAY)";
     platform::EventLoop loop;
