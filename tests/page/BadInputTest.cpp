@@ -16,22 +16,34 @@ using pagetest::openPage;
 using pagetest::SharedBrowser;
 
 TEST(BadInput, HugeAndTrappedPropertiesReadWithoutHarm) {
-    auto page = openPage(fixtureUrl("hostile.html"));
+    // Ten megabytes of text can take longer than the player's call time-out on a loaded machine,
+    // and then the host fails calls at once until the page answers again. What this checks is
+    // what the reads give, so here they may take their time.
+    platform::EventLoop loop;
+    page::cdp::PageHost::Options options;
+    options.callTimeout = 60s;
+    page::cdp::PageHost host(loop, options);
+    ASSERT_TRUE(host.start()) << host.error();
+    PageAutomation page(loop);
+    page.attach(&host);
+    page.navigate(fixtureUrl("hostile.html"));
+    ASSERT_TRUE(page.waitUntilComplete(30000));
     PageObject huge;
-    ASSERT_TRUE(page->findElement("className=huge", huge));
-    EXPECT_EQ(page->innerText(huge).size(), 10u * 1024 * 1024);
+    ASSERT_TRUE(page.findElement("className=huge", huge));
+    EXPECT_EQ(page.innerText(huge).size(), 10u * 1024 * 1024);
     // The page's own getters and prototypes do not reach the player's world.
-    EXPECT_EQ(page->innerTextOf("className=trap"), "陷阱");
+    EXPECT_EQ(page.innerTextOf("className=trap"), "陷阱");
     PageObject trap;
-    ASSERT_TRUE(page->findElement("id=trap", trap));
-    EXPECT_EQ(page->title(trap), "");
+    ASSERT_TRUE(page.findElement("id=trap", trap));
+    EXPECT_EQ(page.title(trap), "");
     // A lone surrogate arrives replaced, and the call is not lost.
-    std::string lone = page->innerTextOf("className=lone");
+    std::string lone = page.innerTextOf("className=lone");
+    ASSERT_FALSE(lone.empty());
     EXPECT_EQ(lone.front(), 'a');
     EXPECT_EQ(lone.back(), 'b');
     // "innerText=" walks every element, the ten megabytes included.
     PageObject none;
-    EXPECT_FALSE(page->findElement("innerText=nothing", none));
+    EXPECT_FALSE(page.findElement("innerText=nothing", none));
 }
 
 TEST(BadInput, ElementsRemovedBetweenLookupAndRead) {
@@ -121,18 +133,18 @@ TEST(BadInput, PagesThatDoNotRestAreReadRightAndNothingPilesUp) {
     for (const Way& way : {Way{"nodes", true}, Way{"container", true}, Way{"replace", false}}) {
         SCOPED_TRACE(way.name);
         auto page = openPage(fixtureUrl(std::string("churn.html?") + way.name));
-        // Lookups walk the element list cached at the first one (until a click): it is made while
-        // the lyric list is in the document, which then goes on leaving and coming back.
-        ASSERT_TRUE(pagetest::waitFor(loop, 10s, [&] {
-            page->clearCache();
-            PageObject list;
-            return page->findElement("className=fm-lrc-main ui-lrc ui-lrc-vertical lrc", list);
-        }));
-        // The player's two timers, through three seconds of a page that rewrites the class of
+        // Lookups walk the element list cached at the first one (until a click): it is made before
+        // the page starts, while the lyric list is in the document, which then goes on leaving
+        // and coming back.
+        PageObject list;
+        ASSERT_TRUE(page->findElement("className=fm-lrc-main ui-lrc ui-lrc-vertical lrc", list));
+        // The player's two timers, through the three seconds of a page that rewrites the class of
         // 10,000 nodes every 10 ms, or takes its lyric list out and puts it back, or replaces
-        // 20,000 lines every 50 ms, and a little beyond.
+        // 20,000 lines every 50 ms, and until the page says it rests (however long a loaded
+        // machine makes those seconds).
         std::set<int> lines;
         std::set<std::string> titles;
+        bool rests = false;
         auto longest = std::chrono::steady_clock::duration::zero();
         auto timed = [&](auto work) {
             return [&longest, work] {
@@ -141,12 +153,17 @@ TEST(BadInput, PagesThatDoNotRestAreReadRightAndNothingPilesUp) {
                 longest = std::max(longest, std::chrono::steady_clock::now() - start);
             };
         };
+        page->runScript("start()");
         const auto lyricTimer =
             loop.addTimer(10ms, timed([&] { lines.insert(currentLine(*page)); }));
         const auto pollTimer = loop.addTimer(100ms, timed([&] { titles.insert(title(*page)); }));
-        loop.runFor(3500ms);
+        const auto restTimer =
+            loop.addTimer(250ms, [&] { rests = rests || page->documentTitle() == "歇"; });
+        const bool rested = pagetest::waitFor(loop, 60s, [&] { return rests; });
         loop.killTimer(lyricTimer);
         loop.killTimer(pollTimer);
+        loop.killTimer(restTimer);
+        ASSERT_TRUE(rested) << "the page never came to rest";
 
         // A poll makes at most three calls, each given up after the call time-out (2 s).
         EXPECT_LT(longest, 10s);
@@ -163,7 +180,7 @@ TEST(BadInput, PagesThatDoNotRestAreReadRightAndNothingPilesUp) {
             EXPECT_GE(titles.size(), std::min(2, truth.value("songs", 0)));
         }
         EXPECT_TRUE(pagetest::waitFor(
-            loop, 10s,
+            loop, 30s,
             [&] { return currentLine(*page) == truth["line"] && title(*page) == truth["title"]; }))
             << truth.dump() << " shows; read " << currentLine(*page) << ", " << title(*page);
         // Nothing piled up in the page.

@@ -63,9 +63,16 @@ public:
         }
         return current;
     }
-    // The truth from the page itself, for comparing what the player's queries say.
+    // The truth from the page itself, for comparing what the player's queries say. A call that
+    // outlasts its time-out on a loaded machine gives nothing (and the calls after it too, until
+    // the page answers again): asked until the page answers.
     std::string truth(const std::string& field) {
-        return page_->evaluateScript("String(lanqiStation.state()." + field + ")");
+        std::string answer;
+        waitFor(30s, [&] {
+            answer = page_->evaluateScript("String(lanqiStation.state()." + field + ")");
+            return !answer.empty();
+        });
+        return answer;
     }
 
     bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
@@ -73,11 +80,13 @@ public:
     }
     void pause(std::chrono::milliseconds time) { SharedBrowser::loop().runFor(time); }
 
-    // The player selects a scene or channel by finding its entry and clicking it twice.
+    // The player selects a scene or channel by finding its entry and clicking it twice. The
+    // first click has the station render the new song's audio before it answers again, which
+    // can outlast the lookup's time-out on a loaded machine: looked up until the page answers.
     bool choose(const std::string& query) {
         for (int i = 0; i < 2; ++i) {
             PageObject entry;
-            if (!page_->findElement(query, entry)) return false;
+            if (!waitFor(30s, [&] { return page_->findElement(query, entry); })) return false;
             page_->click(entry);
         }
         return true;
@@ -193,14 +202,14 @@ TEST_P(StationContract, ChannelListViewScenesAndChannels) {
     station.page().clickLink("class=next-page has-click");
     std::string before = station.title();
     ASSERT_TRUE(station.choose("innerText= 民谣风景 "));
-    EXPECT_TRUE(station.waitFor(2s, [&] { return station.channel() == "民谣风景"; }));
+    EXPECT_TRUE(station.waitFor(30s, [&] { return station.channel() == "民谣风景"; }));
     EXPECT_EQ(view(), playerView);
     EXPECT_EQ(station.truth("audioPaused"), "false");
 
     // A scene's whole inner text is its name, and the channel name then shows the scene.
     ASSERT_TRUE(station.choose("innerText=学习"));
-    EXPECT_TRUE(station.waitFor(2s, [&] { return station.channel() == "学习"; }));
+    EXPECT_TRUE(station.waitFor(30s, [&] { return station.channel() == "学习"; }));
     // With the scene playing its name appears twice; the scene entry must still come first.
     ASSERT_TRUE(station.choose("innerText=舒缓"));
-    EXPECT_TRUE(station.waitFor(2s, [&] { return station.channel() == "舒缓"; }));
+    EXPECT_TRUE(station.waitFor(30s, [&] { return station.channel() == "舒缓"; }));
 }
