@@ -353,7 +353,11 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
     } else if (method == "Network.requestWillBeSent") {
         static const std::set<std::string> kLoadingTypes = {"Document", "Stylesheet", "Image",
                                                             "Script", "Font"};
-        if (kLoadingTypes.count(params.value("type", std::string()))) {
+        // A request of no document load is a worker's own script: its end is told to the
+        // worker, which the host does not attach to, so it would keep the page busy until
+        // forgotten.
+        if (kLoadingTypes.count(params.value("type", std::string())) &&
+            !params.value("loaderId", std::string()).empty()) {
             const bool wasBusy = busy();
             pendingRequests_[params.value("requestId", std::string())] =
                 Request{params.value("loaderId", std::string()), loop_.now()};

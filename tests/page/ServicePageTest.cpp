@@ -153,3 +153,15 @@ TEST(ServicePage, BusyWhileThePageIsLoading) {
     EXPECT_TRUE(pagetest::waitFor(loop, std::chrono::seconds(5), [&] { return !page->busy(); }));
     EXPECT_EQ(page->documentTitle(), "查询");
 }
+
+TEST(ServicePage, AWorkerTheMainPageStartsDoesNotKeepItBusy) {
+    auto page = openPage(fixtureUrl("service.html"));
+    auto& loop = pagetest::SharedBrowser::loop();
+    ASSERT_FALSE(page->busy());
+    page->runScript(
+        "const w = new Worker(URL.createObjectURL(new Blob(['postMessage(1)'])));"
+        "w.onmessage = () => { document.title = 'worker'; };");
+    ASSERT_TRUE(pagetest::waitFor(loop, std::chrono::seconds(10),
+                                  [&] { return page->documentTitle() == "worker"; }));
+    EXPECT_FALSE(page->busy());
+}
