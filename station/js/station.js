@@ -257,18 +257,65 @@
                 if (token === songToken) el.cover.src = song.cover;
             });
         }
-        // Render after this task, so whoever chose the song sees the new facts at once.
-        setTimeout(function () {
-            if (token !== songToken) return;
-            // A natural-length song keeps its closing chord; a test length cuts the tune off.
-            var rendered = synth.renderWav(song.music, { length: modes.songLength || undefined, seed: song.id });
-            if (audioUrl) URL.revokeObjectURL(audioUrl);
-            audioUrl = URL.createObjectURL(new Blob([rendered.wav], { type: 'audio/wav' }));
-            audio.src = audioUrl;
-            loadedToken = token;
-            if (playing) play();
-        }, 0);
+        renderSong();
         report('song', '');
+    }
+
+    // ---- rendering the songs' audio --------------------------------------------------------
+
+    // A song takes a few hundred milliseconds of computing. On the page's own thread that would
+    // hold up everything else the page does meanwhile (for the first song, its very loading) and
+    // every question a reader of the page asks, so a worker renders; where none can be made, the
+    // page renders itself, after the task that started the song.
+    var renderer = makeRenderer();
+    var renderingToken = -1;  // the song whose render is on its way back from the worker
+
+    function makeRenderer() {
+        try {
+            var url = URL.createObjectURL(new Blob([synth.workerSource], { type: 'text/javascript' }));
+            var worker = new Worker(url);
+            worker.onmessage = function (e) {
+                var token = renderingToken;
+                renderingToken = -1;
+                if (token === songToken) loadAudio(e.data.wav);
+                else renderSong();
+            };
+            worker.onerror = function (e) {
+                e.preventDefault();
+                renderer = null;
+                renderingToken = -1;
+                if (loadedToken !== songToken) renderSong();
+            };
+            return worker;
+        } catch (err) {
+            return null;
+        }
+    }
+
+    // Renders the song that plays now and loads it into the audio element.
+    function renderSong() {
+        var token = songToken;
+        // A natural-length song keeps its closing chord; a test length cuts the tune off.
+        var options = { length: modes.songLength || undefined, seed: song.id };
+        if (!renderer) {
+            // After this task, so whoever chose the song sees the new facts at once.
+            setTimeout(function () {
+                if (token === songToken) loadAudio(synth.renderWav(song.music, options).wav);
+            }, 0);
+            return;
+        }
+        // One render at a time: a song skipped before its turn is never rendered.
+        if (renderingToken >= 0) return;
+        renderingToken = token;
+        renderer.postMessage({ music: song.music, options: options });
+    }
+
+    function loadAudio(wav) {
+        if (audioUrl) URL.revokeObjectURL(audioUrl);
+        audioUrl = URL.createObjectURL(new Blob([wav], { type: 'audio/wav' }));
+        audio.src = audioUrl;
+        loadedToken = songToken;
+        if (playing) play();
     }
 
     function clock(seconds) {

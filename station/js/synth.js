@@ -10,7 +10,20 @@
 //   |      bar line, ignored by the renderer (it only helps reading and checking)
 // Chords, one token per bar: a degree builds the triad of the scale on it ("6" is the minor
 // triad on la); a trailing "7" adds the seventh; "4+5" splits the bar between two chords.
-(function (root) {
+(function (root, define) {
+    'use strict';
+    var synth = define();
+    // A worker's whole script, built from the text of the function below (it uses no outside
+    // names): it renders each {music, options} it is sent and sends back {wav, seconds}, handing
+    // the bytes over rather than copying them.
+    synth.workerSource = 'var synth = (' + define.toString() + ')();\n' +
+        'onmessage = function (e) {\n' +
+        '    var r = synth.renderWav(e.data.music, e.data.options);\n' +
+        '    postMessage(r, [r.wav]);\n' +
+        '};\n';
+    root.StationSynth = synth;
+    if (typeof module !== 'undefined' && module.exports) module.exports = synth;
+})(typeof window !== 'undefined' ? window : this, function () {
     'use strict';
 
     var SAMPLE_RATE = 22050;
@@ -497,7 +510,7 @@
         return bytes;
     }
 
-    var synth = {
+    return {
         SAMPLE_RATE: SAMPLE_RATE,
         parseMelody: parseMelody,
         barLengths: barLengths,
@@ -509,6 +522,4 @@
             return { wav: toWav(r.samples), seconds: r.seconds };
         }
     };
-    root.StationSynth = synth;
-    if (typeof module !== 'undefined' && module.exports) module.exports = synth;
-})(typeof window !== 'undefined' ? window : this);
+});

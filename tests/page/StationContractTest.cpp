@@ -204,7 +204,8 @@ TEST_P(StationContract, ChannelListViewScenesAndChannels) {
     ASSERT_TRUE(station.choose("innerText= 民谣风景 "));
     EXPECT_TRUE(station.waitFor(30s, [&] { return station.channel() == "民谣风景"; }));
     EXPECT_EQ(view(), playerView);
-    EXPECT_EQ(station.truth("audioPaused"), "false");
+    // Its audio plays once rendered, which happens beside the page's own work.
+    EXPECT_TRUE(station.waitFor(10s, [&] { return station.truth("audioPaused") == "false"; }));
 
     // A scene's whole inner text is its name, and the channel name then shows the scene.
     ASSERT_TRUE(station.choose("innerText=学习"));
