@@ -148,7 +148,13 @@ void loadLyrics(PlayerGlobals& g, const page::PageObject& lyrics) {
     if (lines.empty()) return;
     // Read in full first: each read runs the loop, and nobody may see half a song's lines.
     std::vector<std::string> texts;
-    for (const auto& line : lines) texts.push_back(g.page->innerText(line));
+    for (const auto& line : lines) {
+        texts.push_back(g.page->innerText(line));
+        // A read the page did not answer (in time: thousands of lines on a loaded machine) leaves
+        // the view empty, so that the next poll reads the lines again; taken as they are, the
+        // lines it could not read would stay blank for the whole song.
+        if (!line.lastError().empty()) return;
+    }
     g.lyricsView->clearLines();
     for (const auto& text : texts) g.lyricsView->addLine(text);
     g.lyricLines = std::move(texts);
