@@ -193,18 +193,20 @@ bool PageHost::launch(const std::string& address) {
     return true;
 }
 
-bool PageHost::attachPageChecked(const std::string& address) {
+bool PageHost::attachPageChecked(const std::string& address, bool newPage) {
     sessionId_.clear();
-    Reply targets = connection_->call("Target.getTargets", Json::object(), "", kStartTimeout);
-    if (!targets.ok) {
-        error_ = "the browser does not answer: " + targets.error;
-        return false;
-    }
     targetId_.clear();
-    for (const auto& info : targets.result.value("targetInfos", Json::array())) {
-        if (info.value("type", "") == "page") {
-            targetId_ = info.value("targetId", "");
-            break;
+    if (!newPage) {
+        Reply targets = connection_->call("Target.getTargets", Json::object(), "", kStartTimeout);
+        if (!targets.ok) {
+            error_ = "the browser does not answer: " + targets.error;
+            return false;
+        }
+        for (const auto& info : targets.result.value("targetInfos", Json::array())) {
+            if (info.value("type", "") == "page") {
+                targetId_ = info.value("targetId", "");
+                break;
+            }
         }
     }
     if (targetId_.empty()) {
@@ -456,6 +458,41 @@ void PageHost::recover() {
     }
 }
 
+bool PageHost::renew() {
+    // Its calls would wait inside someone else's call, which could not return meanwhile.
+    if (!ready() || lastAddress_.empty() || recovering_ || Connection::callsWaiting()) {
+        return false;
+    }
+    const std::string oldPage = targetId_;
+    // Until the new page is attached, calls fail at once as during a recovery; the old page's
+    // objects are gone from now on.
+    state_ = State::Recovering;
+    ++incarnation_;
+    clearContexts();
+    loadingFrames_.clear();
+    pendingRequests_.clear();
+    noteChange();
+    recovering_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    const bool ok = attachPage(lastAddress_, true);
+    if (alive.expired()) return false;
+    recovering_ = false;
+    // Only now: the old page plays on while the new one starts.
+    if (connection_ && !connection_->closed()) {
+        connection_->send("Target.closeTarget", {{"targetId", oldPage}}, "");
+    }
+    noteChange();
+    if (!ok || state_ != State::Ready) {
+        // A browser that cannot open a page is replaced, as after a crash.
+        browserGone_ = true;
+        state_ = State::Recovering;
+        scheduleRecovery(0ms);
+        return false;
+    }
+    reloading_ = true;
+    return true;
+}
+
 bool PageHost::alive(const RemoteList& list) const {
     return !list.dead_ && list.id_ != 0 && list.incarnation_ == incarnation_ &&
            state_ == State::Ready && liveContexts_.count(list.context_) != 0;
@@ -649,9 +686,9 @@ void PageHost::onEvent(const std::string& method, const Json& params,
     }
 }
 
-bool PageHost::attachPage(const std::string& address) {
+bool PageHost::attachPage(const std::string& address, bool newPage) {
     try {
-        return attachPageChecked(address);
+        return attachPageChecked(address, newPage);
     } catch (const std::exception& e) {
         error_ = std::string("unexpected answer from the browser: ") + e.what();
         return false;

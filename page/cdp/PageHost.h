@@ -82,6 +82,13 @@ public:
     // accepted the navigation (a failed load still shows an error page and counts).
     bool navigate(const std::string& address);
     const std::string& lastAddress() const { return lastAddress_; }
+    // Loads the last address again in a new page of the same browser and closes the old page.
+    // A navigation keeps the renderer process the site had, with all the memory it grew; a new
+    // page gets a process of its own, and the old one ends with its page. The page is down
+    // meanwhile, as in a recovery. False when it cannot be done now (the page is not ready, or a
+    // call waits: its calls would wait inside that one) or the browser opened no new page; the
+    // browser is then replaced as after a crash.
+    bool renew();
     // The page is still loading: a frame loads or a document, style sheet, script, font or
     // picture is on its way.
     bool busy() const;
@@ -142,8 +149,10 @@ private:
     bool spawnProcess();
     // Starts a browser, attaches to its page and, unless `address` is empty, loads it there.
     bool launch(const std::string& address);
-    bool attachPage(const std::string& address);
-    bool attachPageChecked(const std::string& address);
+    // Attaches to the browser's page, or with `newPage` to a new one, and unless `address` is
+    // empty loads it there.
+    bool attachPage(const std::string& address, bool newPage = false);
+    bool attachPageChecked(const std::string& address, bool newPage);
     bool navigateChecked(const std::string& address);
     bool resolveDocumentChecked(RemoteList& list);
     void handleEvent(const std::string& method, const nlohmann::json& params,
