@@ -104,13 +104,14 @@ bool quietMoment(const PlayerGlobals& g) {
     return !showsPaused(g) && g.switchButton->state() == 0 && g.slideTimer->interval() == 0;
 }
 
-// Loads the start page again, as the page host does after a crash; followReload then has the
-// channel chosen again.
+// Loads the start page again in a new page with a renderer of its own, the old one closed, so
+// that the memory the page grew is given back; followReload then has the channel chosen again.
 void reloadPage(PlayerGlobals& g) {
-    const page::cdp::PageHost* host = g.page->host();
-    if (!host || !host->ready() || host->lastAddress().empty()) return;
-    g.pageReload->begin();
-    g.page->navigate(host->lastAddress());
+    page::cdp::PageHost* host = g.page->host();
+    if (!host || !host->ready()) return;
+    // A browser that could not open the new page is being replaced: the channel is chosen again
+    // once it is back, as after the reload.
+    if (host->renew() || !host->ready()) g.pageReload->begin();
 }
 
 // Once the page loaded again has settled, the user's channel is chosen on it the way it is after
