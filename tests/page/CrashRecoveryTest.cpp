@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+
 #include "PageTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -117,6 +119,28 @@ TEST(CrashRecovery, KilledBrowserIsReplacedAndTheLastAddressLoaded) {
     EXPECT_EQ(p.page.documentTitle(), "岚栖FM");
     EXPECT_TRUE(p.page.waitUntilComplete());
     EXPECT_FALSE(p.page.elementImageOf("className=fm-bg-default").empty());
+}
+
+// A navigation to the same site keeps its renderer, and the memory the page grew in it. A renewed
+// page comes back in a renderer of its own and the old one ends; nothing counts as a crash.
+TEST(CrashRecovery, RenewedPageComesBackAndItsOldRendererEnds) {
+    PollingPlayer p;
+    p.open();
+    ASSERT_TRUE(p.pollUntilBack(10s));
+    const std::vector<int> before = pagetest::rendererPids(p.host.browserPid());
+    ASSERT_TRUE(p.host.renew()) << p.host.error();
+    p.lastTitle.clear();
+    EXPECT_TRUE(p.pollUntilBack(kRecovery));
+    EXPECT_TRUE(p.pollUntil(kRecovery, [&] {
+        const std::vector<int> now = pagetest::rendererPids(p.host.browserPid());
+        return std::any_of(before.begin(), before.end(), [&](int pid) {
+            return std::find(now.begin(), now.end(), pid) == now.end();
+        });
+    })) << "every renderer lives on";
+    EXPECT_EQ(p.host.crashes(), 0);
+    EXPECT_EQ(p.page.documentTitle(), "岚栖FM");
+    EXPECT_TRUE(p.page.clickLink("title=下一首[→]"));
+    EXPECT_EQ(p.page.innerTextOf("className=fm-song-title"), "第2首歌");
 }
 
 TEST(CrashRecovery, HungPageCostsOneTimeOutPerCallAndNoMore) {
