@@ -92,9 +92,12 @@ void lookForContract(page::PageAutomation& page, ContractHealth::Findings& found
 }
 
 // The page is being loaded again, or its channel chosen again: what it shows meanwhile (its
-// first channel) is nobody's choice, so the window goes on showing the song it showed.
+// first channel) is nobody's choice, so the window goes on showing the song it showed. So from
+// the crash on: the page host may have the page back before the next poll, with its facts still
+// empty or its first channel's.
 bool replacingPage(const PlayerGlobals& g) {
-    return g.pageReload->reloading() || !g.recovery.channelToRestore.empty();
+    return g.pageReload->reloading() || !g.recovery.channelToRestore.empty() ||
+           pageCrashes(g) != g.recovery.crashesSeen;
 }
 
 // Nothing the user does or sees is in the middle of something: the music plays and the channel

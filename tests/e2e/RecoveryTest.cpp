@@ -1,6 +1,8 @@
 // A renderer that dies under the player: the page comes back, on the channel the user chose.
 #include <signal.h>
 
+#include <algorithm>
+
 #include "PlayerTest.h"
 
 namespace e2etest {
@@ -25,11 +27,20 @@ TEST_F(Recovery, KilledRendererComesBackOnTheChosenChannel) {
     const long long crashedLoad = reports().back().load;
     for (pid_t renderer : renderers) kill(renderer, SIGKILL);
 
-    // Within five seconds the page is loaded again and the player has chosen the channel on it.
-    EXPECT_TRUE(waitForReport(5s, [&](const StationReport& r) {
-        return r.load > crashedLoad && r.event == "click" && r.on == "经典老歌" &&
-               r.station == "经典老歌" && r.playing;
+    // The window goes on showing the song's facts while the page is loaded again, and then the
+    // player chooses the channel on it. (How soon depends on the page's own start, which a
+    // loaded machine stretches to seconds: the wait is generous, the facts are checked at every
+    // look.)
+    int blankFacts = 0;
+    EXPECT_TRUE(waitUntil(30s, [&] {
+        if (!factsShown()) ++blankFacts;
+        const auto all = reports();
+        return std::any_of(all.begin(), all.end(), [&](const StationReport& r) {
+            return r.load > crashedLoad && r.event == "click" && r.on == "经典老歌" &&
+                   r.station == "经典老歌" && r.playing;
+        });
     })) << "the chosen channel was not chosen again";
+    EXPECT_EQ(blankFacts, 0);
     EXPECT_GT(pageLoads(), loads);
     EXPECT_TRUE(waitUntil(10s, [&] { return coverShown() == 4 && factsShown(); }))
         << "cover " << coverShown();
