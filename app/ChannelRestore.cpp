@@ -14,6 +14,10 @@ bool reloadedPageParsed(PlayerGlobals& g, bool& complete) {
     const page::cdp::PageHost* host = g.page->host();
     if (!host || !host->ready()) return false;
     g.page->ensureDocument();
+    // The blank page a new renderer or browser starts on is complete as well, and the browser
+    // may answer the navigation away from it before it reports it gone: giving up on the channel
+    // there would lose it for good.
+    if (g.page->document().text("URL") == "about:blank") return false;
     const std::string state = g.page->document().text("readyState");
     complete = state == "complete";
     return complete || state == "interactive";
