@@ -127,6 +127,8 @@ void StartUp::slideSplashAway() {
     if (splashLeaving_) return;
     splashLeaving_ = true;
     splashTimer_.setTickHandler([this] { splashStep(); });
+    // The first step at once, the next ones a step apart.
+    splashStep();
     splashTimer_.setInterval(kSplashStepMs);
 }
 

@@ -154,6 +154,7 @@ TEST_F(PlayerWindowTest, TheSplashSlidesAwayAlsoWithoutABackgroundPicture) {
     }
     ASSERT_TRUE(startUp.splashGone());
     ASSERT_GE(ys.size(), 60u);
+    EXPECT_EQ(ys.front(), -10) << "the first step comes at once";
     EXPECT_EQ(ys.back(), -600) << "the last place before it goes";
     EXPECT_EQ(g.splashCover->id(), 0);
     EXPECT_EQ(g.splashLogo->id(), 0);
