@@ -55,7 +55,8 @@ bool StartUp::startBrowser() {
     if (startingBrowser_) return false;
     startingBrowser_ = true;
     page::cdp::PageHost& host = form_.host();
-    const bool started = host.start();
+    // The start page goes with the set-up of the browser's page: a round trip sooner.
+    const bool started = host.start(startAddress_);
     startingBrowser_ = false;
     // The next try counts from the end of this one, which may have waited for a long time.
     lastBrowserTry_ = loop_.now();
@@ -71,8 +72,7 @@ bool StartUp::startBrowser() {
     showNotice("");
     g_.page->attach(&host);
     loadingSince_ = lastNavigation_ = loop_.now();
-    g_.page->navigate(startAddress_);
-    // Only now: a tick during the navigation would find the blank page complete.
+    // Only now: a tick during the start would find the blank page complete.
     browserStarted_ = true;
     return true;
 }

@@ -98,10 +98,11 @@ void PageHost::sendProbe() {
                       });
 }
 
-bool PageHost::start() {
+bool PageHost::start(const std::string& address) {
     if (ready()) return true;
     stop();
-    if (!launch("")) {
+    if (!address.empty()) lastAddress_ = address;
+    if (!launch(address)) {
         stop();
         return false;
     }
