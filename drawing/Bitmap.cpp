@@ -17,7 +17,36 @@ void uncount(void* bytes) {
     liveBitmapBytes -= static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(bytes));
 }
 
+const cairo_user_data_key_t kKeeper{};
+
+void releaseKeeper(void* keeper) {
+    delete static_cast<std::shared_ptr<void>*>(keeper);
+}
+
 }  // namespace
+
+Bitmap Bitmap::wrap(std::uint32_t* pixels, int width, int height, int stride,
+                    std::shared_ptr<void> keeper) {
+    Bitmap bitmap;
+    if (!pixels || !sizeAllowed(width, height) || stride < width * 4 || stride % 4 != 0) {
+        return bitmap;
+    }
+    CairoSurface surface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return bitmap;
+    auto* held = new std::shared_ptr<void>(std::move(keeper));
+    if (cairo_surface_set_user_data(surface.get(), &kKeeper, held, releaseKeeper) !=
+        CAIRO_STATUS_SUCCESS) {
+        delete held;
+        return bitmap;
+    }
+    bitmap.surface_ = std::move(surface);
+    return bitmap;
+}
+
+bool Bitmap::borrowed() const {
+    return surface_ && cairo_surface_get_user_data(surface_.get(), &kKeeper) != nullptr;
+}
 
 Bitmap::Bitmap(int width, int height) {
     if (!sizeAllowed(width, height)) return;

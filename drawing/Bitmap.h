@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "drawing/Handles.h"
 #include "drawing/RectF.h"
@@ -31,10 +32,18 @@ public:
     // runs out.
     Bitmap(int width, int height);
 
+    // A bitmap over pixels someone else owns (a window's frame buffer), which `keeper` keeps
+    // valid for as long as the bitmap or anything drawing into it lives. Its pixels are not
+    // counted in liveBytes. Empty when the size or the stride does not suit.
+    static Bitmap wrap(std::uint32_t* pixels, int width, int height, int stride,
+                       std::shared_ptr<void> keeper);
+
     Bitmap(Bitmap&&) noexcept = default;
     Bitmap& operator=(Bitmap&&) noexcept = default;
 
     bool isEmpty() const { return !surface_; }
+    // Whether the pixels belong to someone else (see wrap).
+    bool borrowed() const;
     int width() const;
     int height() const;
     int stride() const;  // bytes per row
