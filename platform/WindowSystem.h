@@ -87,13 +87,18 @@ public:
                          const Rect* changed = nullptr) = 0;
     // A buffer of the window's own, of the given size, that a frame can be drawn into directly:
     // presenting it at opacity 255 then copies nothing (with MIT-SHM the server reads it in
-    // place). It is safe to write as soon as this returns, and stays valid until the next call
-    // with another size or until the window goes. Null pixels for an unknown window.
+    // place). It is safe to write as soon as this returns. The window uses it until the next
+    // call with another size or until the window goes; the pixels stay valid for as long as
+    // `keeper` is held. Null pixels for an unknown window.
     struct MutablePixelView {
         std::uint32_t* pixels = nullptr;
         int width = 0;
         int height = 0;
         int stride = 0;
+        std::shared_ptr<void> keeper;
+        // Whether the buffer still holds what was drawn into it through the last view: it is the
+        // same buffer, and no other frame was presented into it since.
+        bool kept = false;
     };
     virtual MutablePixelView frameBuffer(WindowId window, int width, int height) = 0;
     // Whether the display may still be reading the window's buffer for the last present. Until

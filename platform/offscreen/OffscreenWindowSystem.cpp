@@ -69,9 +69,14 @@ WindowSystem::MutablePixelView OffscreenWindowSystem::frameBuffer(WindowId windo
         return {};
     }
     Window& w = it->second;
-    w.buffer.resize(static_cast<std::size_t>(width) * height);
-    w.bufferWidth = width;
-    return {w.buffer.data(), width, height, width * 4};
+    const bool kept = w.buffer && w.bufferWidth == width && w.bufferHeight == height;
+    if (!kept) {
+        w.buffer =
+            std::make_shared<std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height);
+        w.bufferWidth = width;
+        w.bufferHeight = height;
+    }
+    return {w.buffer->data(), width, height, width * 4, w.buffer, kept};
 }
 
 void OffscreenWindowSystem::show(WindowId window) {

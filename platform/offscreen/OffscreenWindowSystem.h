@@ -83,8 +83,10 @@ private:
         CursorId cursor = 0;
         MessageHandler handler;
         Picture picture;
-        std::vector<std::uint32_t> buffer;
+        // Replaced, not resized, so that a picture drawn in the old one stays valid.
+        std::shared_ptr<std::vector<std::uint32_t>> buffer;
         int bufferWidth = 0;
+        int bufferHeight = 0;
     };
 
     WindowId windowAt(Point screen) const;

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/x11/X11Connection.h"
@@ -34,26 +36,34 @@ public:
         if (tryShm) makeShared(visual, depth);
         if (!image_) {
             std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-            plain_.resize(bytes);
+            auto* plain = new (std::nothrow) std::uint8_t[bytes]();
+            if (!plain) return;
+            memory_ = std::shared_ptr<void>(
+                plain, [](void* p) { delete[] static_cast<std::uint8_t*>(p); });
             image_ = XCreateImage(x.display(), visual, depth, ZPixmap, 0,
-                                  reinterpret_cast<char*>(plain_.data()), width, height, 32, 0);
+                                  static_cast<char*>(memory_.get()), width, height, 32, 0);
         }
     }
     ~X11Frame() {
         if (!image_) return;
         if (shared_) {
-            // The server must be done with the segment before it goes away.
+            // The server must be done with the segment before it goes; our side of it stays
+            // mapped while a picture drawn in it is still held.
             XShmDetach(x_.display(), &shmInfo_);
             XSync(x_.display(), False);
-            shmdt(shmInfo_.shmaddr);
         }
-        image_->data = nullptr;  // the memory is ours (plain_ or the segment), not Xlib's
+        image_->data = nullptr;  // the memory is ours (memory_), not Xlib's
         XDestroyImage(image_);
     }
     X11Frame(const X11Frame&) = delete;
     X11Frame& operator=(const X11Frame&) = delete;
 
-    bool fits(int width, int height) const { return width == width_ && height == height_; }
+    // The framework's pictures are a column and a row larger than their window: a frame of that
+    // size fits the window too, and only the window's part of it is sent.
+    bool fits(int width, int height) const {
+        return (width_ == width || width_ == width + 1) &&
+               (height_ == height || height_ == height + 1);
+    }
     int width() const { return width_; }
     int height() const { return height_; }
     bool shared() const { return shared_; }
@@ -61,6 +71,8 @@ public:
 
     int stride() const { return image_->bytes_per_line; }
     std::uint32_t* pixels() { return reinterpret_cast<std::uint32_t*>(image_->data); }
+    // Keeps the pixels valid for as long as it is held, after the frame itself is gone.
+    const std::shared_ptr<void>& memory() const { return memory_; }
 
     std::uint8_t* row(int y) {
         return reinterpret_cast<std::uint8_t*>(image_->data) +
@@ -114,6 +126,7 @@ private:
             XDestroyImage(image);
             return;
         }
+        memory_ = std::shared_ptr<void>(shmInfo_.shmaddr, [](void* p) { shmdt(p); });
         shmInfo_.readOnly = True;
         // Attaching fails with BadAccess when the server lives in another IPC namespace; the
         // connection's error trap turns that into a plain failure.
@@ -122,7 +135,7 @@ private:
             XSync(x_.display(), False);
         });
         if (!attached) {
-            shmdt(shmInfo_.shmaddr);
+            memory_.reset();
             image->data = nullptr;
             XDestroyImage(image);
             x_.refuseSharedMemory();
@@ -140,7 +153,7 @@ private:
     bool inFlight_ = false;
     unsigned long putSerial_ = 0;
     XShmSegmentInfo shmInfo_{};
-    std::vector<std::uint8_t> plain_;
+    std::shared_ptr<void> memory_;
 };
 
 // Premultiplied pixels fade by scaling all four channels alike: x * opacity / 255, rounded.
@@ -172,6 +185,8 @@ struct X11WindowSystem::Window {
     std::unique_ptr<X11Frame> frame;
     // Whether `frame` holds that picture, rather than a buffer being drawn or not yet drawn.
     bool framePresented = false;
+    // Whether `frame` holds what was last drawn into it through frameBuffer, untouched since.
+    bool bufferLent = false;
 };
 
 std::unique_ptr<X11WindowSystem> X11WindowSystem::open(EventLoop& loop, std::string* error) {
@@ -332,6 +347,7 @@ bool X11WindowSystem::present(WindowId window, const PixelView& frame, Rect boun
         return true;
     }
     out.waitUntilServerIsDone();
+    w->bufferLent = false;
     for (int y = area.y; y < area.y + area.height; ++y) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(
                               reinterpret_cast<const std::uint8_t*>(frame.pixels) +
@@ -354,6 +370,7 @@ bool X11WindowSystem::ensureFrame(Window& w, int width, int height) {
     if (w.frame && w.frame->fits(width, height)) return true;
     w.frame.reset();
     w.framePresented = false;
+    w.bufferLent = false;
     w.frame = std::make_unique<X11Frame>(*x_, x_->visual(), x_->depth(), width, height,
                                          x_->sharedMemoryUsable());
     if (!w.frame->valid()) w.frame.reset();
@@ -370,7 +387,9 @@ WindowSystem::MutablePixelView X11WindowSystem::frameBuffer(WindowId window, int
     w->frame->waitUntilServerIsDone();
     // The caller draws the next frame into it from now on.
     w->framePresented = false;
-    return {w->frame->pixels(), width, height, w->frame->stride()};
+    const bool kept = w->bufferLent;
+    w->bufferLent = true;
+    return {w->frame->pixels(), width, height, w->frame->stride(), w->frame->memory(), kept};
 }
 
 bool X11WindowSystem::presentInFlight(WindowId window) const {
@@ -602,7 +621,10 @@ bool X11WindowSystem::usesSharedMemory() const { return x_->sharedMemoryUsable()
 
 void X11WindowSystem::disableSharedMemory() {
     x_->refuseSharedMemory();
-    for (auto& [id, w] : windows_) w->frame.reset();
+    for (auto& [id, w] : windows_) {
+        w->frame.reset();
+        w->bufferLent = false;
+    }
 }
 
 void X11WindowSystem::sync() { XSync(x_->display(), False); }
