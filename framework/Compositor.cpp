@@ -242,6 +242,11 @@ void Compositor::compose(ControlId id) {
     ControlRegistry& registry = context_.registry();
     ControlRecord* recPtr = registry.find(id);
     if (!recPtr) return;
+    if (recPtr->isTopLevelWindow() && recPtr->owner) {
+        recPtr->owner->beforeCompose();
+        recPtr = registry.find(id);
+        if (!recPtr) return;
+    }
     ControlRecord& rec = *recPtr;
     const drawing::RectI whole{0, 0, rec.width + 1, rec.height + 1};
     const drawing::RectI client = clientRect(rec);

@@ -257,6 +257,9 @@ public:
     // Hook: a top-level window composed during a presenting render pass. Does nothing here; the
     // skinned window presents.
     virtual void onComposed();
+    // Hook: a top-level window is about to be composed. Does nothing here; the skinned window
+    // chooses the picture it is composed into.
+    virtual void beforeCompose() {}
     // x, y, width, height; all -1 for an unknown id.
     drawing::RectI bounds(ControlId id = kSelf) const;
     // Writes the bounds without any notification (sizes are clamped as in setBounds).

@@ -19,6 +19,8 @@ namespace {
 constexpr double kMiB = 1024.0 * 1024.0;
 
 std::int64_t bytesOf(const drawing::Bitmap& bitmap) {
+    // A window composed in its frame buffer: those are the window system's shared pixels.
+    if (bitmap.borrowed()) return 0;
     return static_cast<std::int64_t>(bitmap.stride()) * bitmap.height();
 }
 

@@ -165,6 +165,7 @@ void SkinWindow::playWindowAnimation(int effect, bool hide, std::function<void()
     const bool showFrames = composited();
     showEffect_->prepare(effect, &rec->composed, recordBounds(), true, std::move(finished),
                          showFrames ? hwnd_ : 0);
+    if (showFrames) releaseFramePicture();
     if (!showFrames && showEffect_->isRunning()) {
         present();
         fullPresentNeeded_ = true;
@@ -261,6 +262,47 @@ void SkinWindow::onComposed() {
         fullPresentNeeded_ = true;
     }
     if (blurWanted_ && !blurApplied_) blurApplied_ = requestBlur(true) != 0;
+}
+
+void SkinWindow::beforeCompose() {
+    ControlRecord* rec = record();
+    if (!rec) return;
+    const int width = rec->width + 1;
+    const int height = rec->height + 1;
+    platform::WindowSystem::MutablePixelView buffer;
+    if (windowAlive() && !effectInTheWay() && (opacity_ == 255 || !composited()) &&
+        rec->buffersAllowed()) {
+        buffer = context()->windows().frameBuffer(hwnd_, width, height);
+    }
+    if (buffer.pixels) {
+        if (buffer.kept && composedInFrameBuffer_ && rec->composed.width() == width &&
+            rec->composed.height() == height &&
+            rec->composed.data() == reinterpret_cast<const std::uint8_t*>(buffer.pixels)) {
+            return;
+        }
+        rec->composed =
+            drawing::Bitmap::wrap(buffer.pixels, width, height, buffer.stride, buffer.keeper);
+        composedInFrameBuffer_ = !rec->composed.isEmpty();
+    } else if (composedInFrameBuffer_) {
+        rec->composed = {};
+        composedInFrameBuffer_ = false;
+    } else {
+        return;
+    }
+    // Whatever the picture held before is unknown: all of it is composed and sent again.
+    rec->coverage.reset();
+    rec->childrenChanged = true;
+    fullPresentNeeded_ = true;
+}
+
+void SkinWindow::releaseFramePicture() {
+    ControlRecord* rec = record();
+    if (!rec || !composedInFrameBuffer_) return;
+    rec->composed = {};
+    composedInFrameBuffer_ = false;
+    rec->coverage.reset();
+    rec->childrenChanged = true;
+    markNeedsCompose();
 }
 
 void SkinWindow::present() {

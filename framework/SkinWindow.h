@@ -245,6 +245,9 @@ public:
     void setVisible(bool visible, ControlId id = kSelf) override;
     // Presents, unless an effect stands in the way or the window is hidden or minimised.
     void onComposed() override;
+    // The window is composed straight into its frame buffer, which the display then reads in
+    // place, unless its opacity or an effect needs the picture apart from what is shown.
+    void beforeCompose() override;
     // Ends effects (a finished show effect gives the window back its rendering, a finished hide
     // effect closes and destroys the window), then renders what is dirty.
     void onWindowTimer() override;
@@ -253,6 +256,9 @@ private:
     friend class InputRouter;
 
     bool effectInTheWay() const;
+    // Lets go of the frame buffer as the window's picture, which something else is about to
+    // draw over; the next compose makes all of it again.
+    void releaseFramePicture();
     bool effectRunning() const;
     // Whether the window timer has anything to do, on or not.
     bool needsWork() const;
@@ -307,6 +313,8 @@ private:
     // Set whenever the screen may differ from the composed picture outside the last compose's
     // area: the next present sends all of it.
     bool fullPresentNeeded_ = true;
+    // Whether the composed picture is the window's frame buffer.
+    bool composedInFrameBuffer_ = false;
 };
 
 }  // namespace framework

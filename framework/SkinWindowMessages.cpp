@@ -199,7 +199,10 @@ int SkinWindow::handleMessage(platform::WindowId hwnd, ControlId id, std::uint32
         // The window closes when the hide effect has played (the window timer sees it end).
         // A show effect still running would interleave its frames with the hide effect's.
         if (showEffect_ && showEffect_->isRunning()) showEffect_->reset();
+        // A show effect drew its frames over the picture: it is made again first.
+        if (record()->composed.isEmpty()) render(kSelf, false);
         const ControlRecord* rec = record();
+        if (!rec) return 0;
         hideEffect_->setTarget(composited() ? hwnd_ : 0);
         hideEffect_->setArea(recordBounds());
         hideEffect_->drawBitmap(rec->composed);

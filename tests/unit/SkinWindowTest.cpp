@@ -199,6 +199,34 @@ TEST_F(SkinWindowTest, OpacityPresentsTheWholeWindowShadowIncluded) {
     EXPECT_EQ(shownPixel(300, 200), 0xFF204060u) << "pixels stay; the opacity scales them";
 }
 
+// The window is composed straight into the buffer the window system shows, with no picture of its
+// own beside it, except while a fade needs the picture apart from what is shown; either way the
+// window shows the same pixels, and coming back from a fade composes the buffer in full.
+TEST_F(SkinWindowTest, WindowIsComposedInItsFrameBufferUnlessItFades) {
+    attach();
+    settle();
+    const drawing::Bitmap* picture = window.composedBitmap(window.id());
+    ASSERT_TRUE(picture && picture->borrowed());
+    EXPECT_EQ(picture->data(), reinterpret_cast<const std::uint8_t*>(
+                                   windows.frameBuffer(form, 601, 401).pixels));
+    const std::vector<std::uint32_t> before = shown().pixels;
+
+    window.setOpacity(128);
+    settle();
+    EXPECT_FALSE(window.composedBitmap(window.id())->borrowed());
+    EXPECT_EQ(shown().pixels, before);
+    window.setBackgroundColor(0xFF806040);
+    settle();
+    const std::vector<std::uint32_t> changed = shown().pixels;
+    EXPECT_EQ(shownPixel(300, 200), 0xFF806040u);
+
+    window.setOpacity(255);
+    settle();
+    EXPECT_TRUE(window.composedBitmap(window.id())->borrowed());
+    EXPECT_EQ(shown().opacity, 255);
+    EXPECT_EQ(shown().pixels, changed) << "the buffer still held the picture before the fade";
+}
+
 TEST_F(SkinWindowTest, SmallChangePresentsOnlyItsAreaAndAnIdleWindowSleeps) {
     attach();
     auto control = probe(100, 100, 40, 20);

@@ -160,7 +160,11 @@ TEST(SkinWindowX11Test, ChangesFasterThanFramesEndOnTheScreen) {
     SkinWindow::AttachOptions options;
     options.backgroundColor = kBackground;
     ASSERT_NE(window.attach(form, options), 0);
+    controls::installWindowAnimations(window);
     windows->show(form);
+    // The show effect's frames go through the window's buffer first.
+    window.playWindowAnimation(13, false);
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return !window.showEffect()->isPrepared(); }));
 
     // A change every millisecond: most of them come while a frame is on its way.
     int changes = 0;
@@ -182,6 +186,19 @@ TEST(SkinWindowX11Test, ChangesFasterThanFramesEndOnTheScreen) {
     });
     loop.killTimer(tick);
     EXPECT_EQ(seen, wanted) << std::hex << "the last colour 0x" << last << " is not shown whole";
+    // All of the window, ring and caption button included, is the picture the window composed.
+    const drawing::Bitmap* picture = window.composedBitmap(window.id());
+    ASSERT_TRUE(picture && !picture->isEmpty());
+    seen = x11test::screenArea(kForm.x, kForm.y, kForm.width, kForm.height);
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kForm.width * kForm.height));
+    int wrong = 0;
+    for (int y = 0; y < kForm.height; ++y) {
+        for (int x = 0; x < kForm.width; ++x) {
+            wrong += seen[static_cast<std::size_t>(y) * kForm.width + x] !=
+                     (picture->pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels unlike the window's picture";
     EXPECT_FALSE(windows->presentInFlight(form));
     EXPECT_FALSE(window.renderTimerArmed()) << "nothing left to do";
 }
