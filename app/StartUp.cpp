@@ -55,8 +55,7 @@ bool StartUp::startBrowser() {
     if (startingBrowser_) return false;
     startingBrowser_ = true;
     page::cdp::PageHost& host = form_.host();
-    // The start page goes with the set-up of the browser's page: a round trip sooner.
-    const bool started = host.start(startAddress_);
+    const bool started = host.start();
     startingBrowser_ = false;
     // The next try counts from the end of this one, which may have waited for a long time.
     lastBrowserTry_ = loop_.now();
@@ -72,7 +71,8 @@ bool StartUp::startBrowser() {
     showNotice("");
     g_.page->attach(&host);
     loadingSince_ = lastNavigation_ = loop_.now();
-    // Only now: a tick during the start would find the blank page complete.
+    g_.page->navigate(startAddress_);
+    // Only now: a tick during the navigation would find the blank page complete.
     browserStarted_ = true;
     return true;
 }

@@ -98,11 +98,10 @@ void PageHost::sendProbe() {
                       });
 }
 
-bool PageHost::start(const std::string& address) {
+bool PageHost::start() {
     if (ready()) return true;
     stop();
-    if (!address.empty()) lastAddress_ = address;
-    if (!launch(address)) {
+    if (!launch("")) {
         stop();
         return false;
     }

@@ -71,9 +71,8 @@ public:
     PageHost& operator=(const PageHost&) = delete;
 
     // Starts the browser and attaches to its page. False with error() set when that fails
-    // (a missing browser, for example); a later start() may try again. With an address, the page
-    // loads it as navigate() would, sent with the page's set-up instead of after it.
-    bool start(const std::string& address = {});
+    // (a missing browser, for example); a later start() may try again.
+    bool start();
     void stop();
     // A page session that is attached and not known to be dead or hung.
     bool ready() const;
