@@ -10,6 +10,7 @@ import importlib.util
 import os
 import re
 import subprocess
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -168,7 +169,8 @@ class Player:
             raise SystemExit(f"{program} is missing: cmake --build {build} --target lanqifm")
         self.xvfb, self.display = start_xvfb()
         self.env = dict(os.environ, DISPLAY=self.display, **(env_extra or {}))
-        self.output = open(os.path.join("/tmp", f"lanqi-bench-player-{os.getpid()}.log"), "w+")
+        # Gone once closed: a bench run leaves nothing behind in /tmp.
+        self.output = tempfile.NamedTemporaryFile("w+", prefix="lanqi-bench-player-", suffix=".log")
         self.process = subprocess.Popen([program, "--page", page], env=self.env,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         self.screen = Screen(self.display)
