@@ -706,9 +706,13 @@ bool PageAutomation::waitUntilComplete(int timeoutMs) {
     const auto limit = std::chrono::milliseconds(timeoutMs);
     // Keeps its own reference: a nested tick may re-attach meanwhile.
     PageObject document = document_;
+    Host* host = hostWindow_;
     while (loop_->now() - start < limit) {
+        const std::uint64_t seen = host ? host->changes() : 0;
         if (document.text("readyState") == "complete") return true;
-        loop_->runFor(kWaitSlice);
+        // The page host sees the load end (and anything else that may change the answer) as it
+        // happens: the page is read again then rather than up to a whole slice later.
+        loop_->runFor(kWaitSlice, [&] { return host && host->changes() != seen; });
         if (loop_->quitRequested()) break;
     }
     return false;
