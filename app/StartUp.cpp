@@ -45,7 +45,8 @@ void StartUp::onPlayerWindowCreated() {
     g_.pollTimer->setInterval(kPollMs);
     g_.lyricTimer->setTickHandler([this] { followLyrics(g_); });
     // The browser starts once the splash is on the screen: starting it takes a while. The page
-    // is waited for at once, not from the poll's next tick.
+    // is waited for at once, not from the poll's next tick; the poll's ticks then run inside
+    // this wait, each with a wait of its own, as inside any other.
     loop_.post([this] {
         if (startBrowser()) waitForPage();
     });
@@ -81,14 +82,6 @@ bool StartUp::startBrowser() {
 }
 
 void StartUp::waitForPage() {
-    // The first wait runs outside the poll, which then ticks inside it: one wait is enough.
-    if (waiting_) return;
-    waiting_ = true;
-    waitOnce();
-    waiting_ = false;
-}
-
-void StartUp::waitOnce() {
     if (!browserStarted_) {
         if (loop_.now() - lastBrowserTry_ < std::chrono::milliseconds(kRetryMs)) return;
         if (!startBrowser()) return;

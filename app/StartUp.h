@@ -44,7 +44,6 @@ private:
     // Starts the browser and opens the start page in it; false (with the error told) when the
     // browser cannot be started.
     bool startBrowser();
-    void waitOnce();
     // The page host shows its error page instead of the start page: loads the start page again
     // now and then.
     void retryStartPage();
@@ -63,7 +62,6 @@ private:
     platform::EventLoop::TimePoint loadingSince_{};
     platform::EventLoop::TimePoint lastNavigation_{};
     bool slowPageTold_ = false;
-    bool waiting_ = false;
 
     controls::Label splashNotice_;
     controls::Timer splashTimer_;
