@@ -80,8 +80,8 @@ public:
     }
 
     // Whether the server may still be reading a shared segment's pixels for the last put. Each
-    // put asks for a completion event: reading it (or anything the server sent after it) tells
-    // that the server has handled the put, and its arrival wakes the loop.
+    // put through the segment asks for a completion event: reading it (or anything the server
+    // sent after it) tells that the server has handled the put, and its arrival wakes the loop.
     bool inFlight() const {
         return inFlight_ &&
                static_cast<long>(LastKnownRequestProcessed(x_.display()) - putSerial_) < 0;
@@ -95,7 +95,11 @@ public:
     }
 
     void put(Drawable target, GC gc, Rect area) {
-        if (shared_) {
+        // A small area travels in the request itself, copied out at once: it leaves nothing in
+        // flight, so its completion does not wake the loop a second time for every frame of a
+        // small animation.
+        const bool small = static_cast<long long>(area.width) * area.height * 4 <= kSmallPutBytes;
+        if (shared_ && !small) {
             putSerial_ = NextRequest(x_.display());
             XShmPutImage(x_.display(), target, gc, image_, area.x, area.y, area.x, area.y,
                          area.width, area.height, True);
@@ -107,6 +111,8 @@ public:
     }
 
 private:
+    static constexpr long long kSmallPutBytes = 64 * 1024;
+
     void makeShared(Visual* visual, int depth) {
         XImage* image = XShmCreateImage(x_.display(), visual, depth, ZPixmap, nullptr, &shmInfo_,
                                         width_, height_);

@@ -160,48 +160,65 @@ TEST_F(X11Test, LastFrameComesBackAfterMappingAndUncovering) {
 
 // A present never waits for the server to finish reading the last one: the server's answer comes
 // through the loop. Frames sent back to back, or drawn into the window's buffer as soon as the
-// loop says the last one was read, all reach the screen, the last one whole.
+// loop says the last one was read, all reach the screen, the last one whole. A small change
+// travels in the request and is never in flight; a large one is read from the shared buffer.
 TEST_F(X11Test, FramesInABurstAllReachTheScreen) {
-    const Rect bounds{120, 140, 64, 48};
-    WindowId w = openRecordingWindow(bounds);
-    ws->show(w);
-    ASSERT_TRUE(waitFor(WM_SHOWWINDOW));
-    std::vector<std::uint32_t> expected(64 * 48, 0xFF000000);
-    auto rowColour = [](int y) { return 0xFF000000u | static_cast<std::uint32_t>(y * 0x050311); };
-    for (int y = 0; y < 24; ++y) {
-        std::fill_n(expected.begin() + y * 64, 64, rowColour(y));
-        const Rect changed{0, y, 64, 1};
-        ASSERT_TRUE(ws->present(w, {expected.data(), 64, 48, 64 * 4}, bounds, 255, &changed));
-        if (ws->usesSharedMemory()) {
-            EXPECT_TRUE(ws->presentInFlight(w)) << y;
+    struct Case {
+        int rowsPerFrame;
+        bool readInPlace;
+    };
+    constexpr int kWidth = 1024;
+    constexpr int kFrames = 16;
+    for (const Case c : {Case{1, false}, Case{20, true}}) {
+        SCOPED_TRACE(c.rowsPerFrame);
+        const int height = kFrames * c.rowsPerFrame;
+        const Rect bounds{120, 140, kWidth, height};
+        received.clear();
+        WindowId w = openRecordingWindow(bounds);
+        ws->show(w);
+        ASSERT_TRUE(waitFor(WM_SHOWWINDOW));
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(kWidth) * height,
+                                            0xFF000000);
+        auto band = [&](int frame) {
+            const auto colour = 0xFF000000u | static_cast<std::uint32_t>(frame * 0x0B0713);
+            std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(frame) * c.rowsPerFrame * kWidth,
+                        c.rowsPerFrame * kWidth, colour);
+            return Rect{0, frame * c.rowsPerFrame, kWidth, c.rowsPerFrame};
+        };
+        for (int frame = 0; frame < kFrames / 2; ++frame) {
+            const Rect changed = band(frame);
+            ASSERT_TRUE(ws->present(w, {expected.data(), kWidth, height, kWidth * 4}, bounds, 255,
+                                    &changed));
+            EXPECT_EQ(ws->presentInFlight(w), c.readInPlace && ws->usesSharedMemory()) << frame;
         }
-    }
-    for (int y = 24; y < 48; ++y) {
-        ASSERT_TRUE(loop.runFor(5s, [&] { return !ws->presentInFlight(w); }))
-            << "the server's answer to the put never reached the loop";
-        WindowSystem::MutablePixelView buffer = ws->frameBuffer(w, 64, 48);
-        ASSERT_TRUE(buffer.pixels);
-        std::fill_n(expected.begin() + y * 64, 64, rowColour(y));
-        for (int row = 0; row < 48; ++row) {
-            std::copy_n(expected.begin() + row * 64, 64,
-                        buffer.pixels + static_cast<std::ptrdiff_t>(row) * buffer.stride / 4);
+        for (int frame = kFrames / 2; frame < kFrames; ++frame) {
+            ASSERT_TRUE(loop.runFor(5s, [&] { return !ws->presentInFlight(w); }))
+                << "the server's answer to the put never reached the loop";
+            WindowSystem::MutablePixelView buffer = ws->frameBuffer(w, kWidth, height);
+            ASSERT_TRUE(buffer.pixels);
+            const Rect changed = band(frame);
+            for (int row = 0; row < height; ++row) {
+                std::copy_n(expected.begin() + static_cast<std::ptrdiff_t>(row) * kWidth, kWidth,
+                            buffer.pixels + static_cast<std::ptrdiff_t>(row) * buffer.stride / 4);
+            }
+            ASSERT_TRUE(ws->present(w, {buffer.pixels, kWidth, height, buffer.stride}, bounds,
+                                    255, &changed));
         }
-        const Rect changed{0, y, 64, 1};
-        ASSERT_TRUE(ws->present(w, {buffer.pixels, 64, 48, buffer.stride}, bounds, 255, &changed));
-    }
-    std::vector<std::uint32_t> wanted;
-    for (std::uint32_t p : expected) wanted.push_back(p & 0xFFFFFF);
-    std::vector<std::uint32_t> seen;
-    EventLoop::TimerId tick = loop.addTimer(20ms, [] {});
-    loop.runFor(5s, [&] {
-        ws->sync();
-        seen = x11test::screenArea(bounds.x, bounds.y, 64, 48);
-        return seen == wanted;
-    });
-    loop.killTimer(tick);
-    ASSERT_EQ(seen.size(), wanted.size());
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        ASSERT_EQ(seen[i], wanted[i]) << "at " << i % 64 << "," << i / 64;
+        std::vector<std::uint32_t> wanted;
+        for (std::uint32_t p : expected) wanted.push_back(p & 0xFFFFFF);
+        std::vector<std::uint32_t> seen;
+        EventLoop::TimerId tick = loop.addTimer(20ms, [] {});
+        loop.runFor(5s, [&] {
+            ws->sync();
+            seen = x11test::screenArea(bounds.x, bounds.y, kWidth, height);
+            return seen == wanted;
+        });
+        loop.killTimer(tick);
+        ASSERT_EQ(seen.size(), wanted.size());
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            ASSERT_EQ(seen[i], wanted[i]) << "at " << i % kWidth << "," << i / kWidth;
+        }
+        ws->destroyWindow(w);
     }
 }
 
