@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "drawing/BmpEncoder.h"
 #include "drawing/GifDecoder.h"
@@ -88,11 +89,13 @@ Image Image::decode(std::span<const std::uint8_t> bytes) {
 
     if (header.kind == PictureKind::Gif) {
         Image image;
+        std::vector<Bitmap> frames;
         for (GifDecoder::Frame& frame : GifDecoder::decode(bytes, kMaxFrames, kMaxTotalPixels)) {
-            image.frames_.push_back(std::move(frame.pixels));
+            frames.push_back(std::move(frame.pixels));
             image.delays_.push_back(frame.delay);
         }
-        if (!image.frames_.empty()) image.rawFormat_ = ImageFormat::Gif;
+        if (!frames.empty()) image.rawFormat_ = ImageFormat::Gif;
+        image.setFrames(std::move(frames));
         return image;
     }
 
@@ -115,22 +118,66 @@ Image Image::decode(std::span<const std::uint8_t> bytes) {
     Bitmap still = toBitmap(gdk_pixbuf_loader_get_pixbuf(loader.get()));
     if (still.isEmpty()) return {};
     Image image;
-    image.frames_.push_back(std::move(still));
+    std::vector<Bitmap> frames;
+    frames.push_back(std::move(still));
+    image.setFrames(std::move(frames));
     image.rawFormat_ = loaderType->format;
+    return image;
+}
+
+Image Image::decode(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    if (!bytes) return {};
+    Image image = decode(std::span<const std::uint8_t>(*bytes));
+    if (!image.isNull()) image.source_ = std::move(bytes);
     return image;
 }
 
 Image Image::fromBitmap(Bitmap bitmap, std::string_view rawFormat) {
     Image image;
     if (bitmap.isEmpty()) return image;
-    image.frames_.push_back(std::move(bitmap));
+    std::vector<Bitmap> frames;
+    frames.push_back(std::move(bitmap));
+    image.setFrames(std::move(frames));
     image.rawFormat_ = rawFormat;
     return image;
 }
 
+Image& Image::operator=(Image&& other) noexcept {
+    if (this == &other) return *this;
+    frames_ = std::move(other.frames_);
+    delays_ = std::move(other.delays_);
+    rawFormat_ = std::move(other.rawFormat_);
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    frameCount_ = std::exchange(other.frameCount_, 0);
+    source_ = std::move(other.source_);
+    other.frames_.clear();
+    other.delays_.clear();
+    other.rawFormat_.clear();
+    return *this;
+}
+
+void Image::setFrames(std::vector<Bitmap> frames) {
+    frames_ = std::move(frames);
+    frameCount_ = frames_.size();
+    width_ = frames_.empty() ? 0 : frames_.front().width();
+    height_ = frames_.empty() ? 0 : frames_.front().height();
+}
+
 const Bitmap& Image::frame(size_t index) const {
     static const Bitmap empty;
+    if (index >= frameCount_) return empty;
+    // Decoded again from the same bytes, which decoded before: the same pixels, unless memory
+    // has run out meanwhile.
+    if (frames_.empty() && source_) {
+        Image again = decode(std::span<const std::uint8_t>(*source_));
+        if (again.frameCount_ == frameCount_) frames_ = std::move(again.frames_);
+    }
     return index < frames_.size() ? frames_[index] : empty;
+}
+
+void Image::releasePixels() const {
+    if (source_) frames_.clear();
 }
 
 bool Image::canEncode(std::string_view formatId) {
@@ -159,11 +206,13 @@ Image Image::crop(RectI area) const {
 
 Image Image::copy() const {
     Image image;
-    for (const Bitmap& frame : frames_) {
-        Bitmap copied = frame.copy();
+    std::vector<Bitmap> frames;
+    for (size_t i = 0; i < frameCount_; ++i) {
+        Bitmap copied = frame(i).copy();
         if (copied.isEmpty()) return {};
-        image.frames_.push_back(std::move(copied));
+        frames.push_back(std::move(copied));
     }
+    image.setFrames(std::move(frames));
     image.delays_ = delays_;
     image.rawFormat_ = rawFormat_;
     return image;

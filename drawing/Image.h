@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ namespace drawing {
 // file stores them (0 included); pictures of other formats have no delays.
 //
 // A null image (nothing decoded) has size 0, no frames and an empty format. Move-only.
+//
+// An image decoded from bytes it shares (with the store that keeps them) can let go of its pixels
+// while nothing needs them and decodes them again when a frame is next asked for: the pixels are
+// then a cache of the bytes, and const methods may refill it. User-interface thread only.
 class Image {
 public:
     // Limits on what decoding accepts, well above any picture the player shows (covers,
@@ -31,24 +36,33 @@ public:
     static constexpr int kMaxJpegScans = 100;
 
     Image() = default;
-    Image(Image&&) noexcept = default;
-    Image& operator=(Image&&) noexcept = default;
+    // A moved-from image is null.
+    Image(Image&& other) noexcept { *this = std::move(other); }
+    Image& operator=(Image&& other) noexcept;
 
     // Decodes PNG, GIF, BMP or JPEG bytes. Anything else, damaged or truncated bytes, and
     // pictures beyond the size limits give a null image.
     static Image decode(std::span<const std::uint8_t> bytes);
     static Image decode(const MemoryStream& stream) { return decode(stream.view()); }
+    // Decodes the bytes and keeps them, so that the pixels can be let go of (releasePixels).
+    static Image decode(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
     // A still image of the bitmap's pixels; null for an empty bitmap.
     static Image fromBitmap(Bitmap bitmap, std::string_view rawFormat = ImageFormat::MemoryBmp);
 
-    bool isNull() const { return frames_.empty(); }
-    int width() const { return frames_.empty() ? 0 : frames_.front().width(); }
-    int height() const { return frames_.empty() ? 0 : frames_.front().height(); }
+    bool isNull() const { return frameCount_ == 0; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     const std::string& rawFormat() const { return rawFormat_; }
 
-    size_t frameCount() const { return frames_.size(); }
-    // Frame `index`; an empty bitmap for an index out of range.
+    size_t frameCount() const { return frameCount_; }
+    // Frame `index`; an empty bitmap for an index out of range (or when the pixels let go of
+    // cannot be decoded again for want of memory).
     const Bitmap& frame(size_t index) const;
+    // Lets go of the pixels of an image that keeps the bytes it was decoded from; the next
+    // frame() decodes the same pixels again. Nothing for any other image.
+    void releasePixels() const;
+    // Whether the pixels are decoded (false only between releasePixels and the next frame()).
+    bool hasPixels() const { return frameCount_ == 0 || !frames_.empty(); }
     const Bitmap& bitmap() const { return frame(0); }
     const std::vector<int>& frameDelays() const { return delays_; }
 
@@ -66,9 +80,16 @@ public:
     Image copy() const;
 
 private:
-    std::vector<Bitmap> frames_;
+    // Takes the frames and notes the size and count they give.
+    void setFrames(std::vector<Bitmap> frames);
+
+    mutable std::vector<Bitmap> frames_;
     std::vector<int> delays_;
     std::string rawFormat_;
+    int width_ = 0;
+    int height_ = 0;
+    size_t frameCount_ = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> source_;
 };
 
 }  // namespace drawing

@@ -1,6 +1,7 @@
 #include "framework/ImageStore.h"
 
 #include <algorithm>
+#include <new>
 
 namespace framework {
 
@@ -15,11 +16,16 @@ std::size_t ImageStore::bytesHeldByAll() {
 const drawing::Image* ImageStore::loadImage(std::span<const std::uint8_t> bytes,
                                             const std::string& name) {
     auto entry = std::make_unique<Entry>();
-    // A stream that cannot be made (no memory) leaves the entry with a null image, as undecodable
+    // A copy that cannot be made (no memory) leaves the entry with a null image, as undecodable
     // bytes do.
-    if (entry->stream.createFromBytes(bytes)) entry->image = drawing::Image::decode(entry->stream);
+    try {
+        entry->bytes =
+            std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+    }
+    if (entry->bytes) entry->image = drawing::Image::decode(entry->bytes);
     entry->name = name;
-    bytesHeld += entry->stream.size();
+    bytesHeld += entry->size();
     entries_.push_back(std::move(entry));
     return &entries_.back()->image;
 }
@@ -42,20 +48,20 @@ void ImageStore::releaseAll() {
 }
 
 void ImageStore::erase(std::vector<std::unique_ptr<Entry>>::iterator it) {
-    bytesHeld -= (*it)->stream.size();
+    bytesHeld -= (*it)->size();
     entries_.erase(it);
 }
 
 std::vector<std::uint8_t> ImageStore::bytesOfImage(const drawing::Image* image) const {
     for (const auto& e : entries_) {
-        if (&e->image == image) return e->stream.bytes();
+        if (&e->image == image) return e->copy();
     }
     return {};
 }
 
 std::vector<std::uint8_t> ImageStore::bytesNamed(const std::string& name) const {
     for (const auto& e : entries_) {
-        if (e->name == name) return e->stream.bytes();
+        if (e->name == name) return e->copy();
     }
     return {};
 }

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "drawing/Image.h"
-#include "drawing/MemoryStream.h"
 
 namespace framework {
 
 // Pictures decoded from bytes in memory, kept with the bytes they came from and an optional name,
 // and released together. Controls only borrow the images: a pointer stays valid until the image
-// is released through the store (or the store goes).
+// is released through the store (or the store goes). The images share the bytes, so a user that
+// keeps what it drew may let go of an image's pixels (drawing::Image::releasePixels).
 //
 // Lookups distinguish three answers: nullptr (the "-1" of a missing or empty name), an image
 // whose isNull() is true (the entry of bytes that did not decode), and a real image.
@@ -49,9 +49,15 @@ public:
 
 private:
     struct Entry {
-        drawing::MemoryStream stream;
+        // Null when no memory could be had for the copy.
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         drawing::Image image;
         std::string name;
+
+        std::size_t size() const { return bytes ? bytes->size() : 0; }
+        std::vector<std::uint8_t> copy() const {
+            return bytes ? *bytes : std::vector<std::uint8_t>{};
+        }
     };
 
     // Entries live on the heap so that the images handed out do not move when others come and go.

@@ -430,6 +430,9 @@ void SkinWindow::paint() {
         }
     } else if (!backgroundImage_->isNull()) {
         drawImage(cr, *backgroundImage_, client, backgroundMode_);
+        // The content keeps the picture as painted; decoded, it would be a third copy beside the
+        // content and the bytes it is decoded from again for the next paint, which is rare.
+        backgroundImage_->releasePixels();
     }
 }
 

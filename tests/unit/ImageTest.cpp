@@ -304,5 +304,45 @@ TEST(ImageTest, CopyIsIndependent) {
     }
 }
 
+// An image that shares the bytes it came from lets go of its pixels and decodes the same ones
+// again when a frame is asked for; its size, format and frame count stand meanwhile. Any other
+// image keeps its pixels.
+TEST(ImageTest, PixelsLetGoOfComeBackTheSameFromTheSharedBytes) {
+    for (const char* file :
+         {"grey-on-transparent.png", "delays.gif", "rgb24.bmp", "gradient.jpg"}) {
+        SCOPED_TRACE(file);
+        const Image image =
+            Image::decode(std::make_shared<const std::vector<std::uint8_t>>(readFixture(file)));
+        const Image before = image.copy();
+        ASSERT_FALSE(before.isNull());
+        image.releasePixels();
+        EXPECT_FALSE(image.hasPixels());
+        EXPECT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), before.width());
+        EXPECT_EQ(image.height(), before.height());
+        EXPECT_EQ(image.frameCount(), before.frameCount());
+        EXPECT_EQ(image.rawFormat(), before.rawFormat());
+        for (size_t i = 0; i < before.frameCount(); ++i) {
+            const Bitmap& again = image.frame(i);
+            ASSERT_EQ(again.width(), before.width());
+            for (int y = 0; y < before.height(); ++y) {
+                for (int x = 0; x < before.width(); ++x) {
+                    ASSERT_EQ(again.pixel(x, y), before.frame(i).pixel(x, y))
+                        << i << " " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_TRUE(image.hasPixels());
+    }
+    const Image plain = Image::decode(readFixture("rgb24.bmp"));
+    plain.releasePixels();
+    EXPECT_TRUE(plain.hasPixels()) << "no bytes to decode them again from";
+    Image moved =
+        Image::decode(std::make_shared<const std::vector<std::uint8_t>>(readFixture("rgb24.bmp")));
+    const Image taken = std::move(moved);
+    EXPECT_TRUE(moved.isNull());
+    EXPECT_EQ(taken.width(), 5);
+}
+
 }  // namespace
 }  // namespace drawing

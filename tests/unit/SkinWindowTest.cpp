@@ -5,6 +5,7 @@
 #include "SkinWindowTestSupport.h"
 #include "drawing/Image.h"
 #include "framework/CaptionImages.h"
+#include "framework/ImageStore.h"
 #include "platform/CursorKinds.h"
 
 using namespace skintest;
@@ -225,6 +226,33 @@ TEST_F(SkinWindowTest, WindowIsComposedInItsFrameBufferUnlessItFades) {
     EXPECT_TRUE(window.composedBitmap(window.id())->borrowed());
     EXPECT_EQ(shown().opacity, 255);
     EXPECT_EQ(shown().pixels, changed) << "the buffer still held the picture before the fade";
+}
+
+// The window keeps its background as painted in its content: the decoded picture lets go of its
+// pixels, and a later paint decodes them again and paints the same picture.
+TEST_F(SkinWindowTest, BackgroundPictureLetsGoOfItsPixelsOncePainted) {
+    drawing::Bitmap noise(97, 61);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    }
+    framework::ImageStore store;
+    const drawing::Image* background = store.loadImage(
+        drawing::Image::fromBitmap(std::move(noise)).encode(drawing::ImageFormat::Png), "bg");
+    attach();
+    window.setBackgroundImage(background);
+    settle();
+    EXPECT_FALSE(background->hasPixels());
+    const std::vector<std::uint32_t> painted = shown().pixels;
+    EXPECT_NE(shownPixel(300, 200), 0xFF204060u) << "the picture is painted";
+
+    window.invalidateRect();
+    settle();
+    EXPECT_EQ(shown().pixels, painted);
+    EXPECT_FALSE(background->hasPixels());
 }
 
 TEST_F(SkinWindowTest, SmallChangePresentsOnlyItsAreaAndAnIdleWindowSleeps) {
