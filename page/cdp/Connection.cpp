@@ -232,6 +232,11 @@ void Connection::onMessage(std::string_view text) {
             return;
         }
         std::uint64_t id = idIt->get<std::uint64_t>();
+        if (trace_) {
+            // Where an answer falls among the events: the call's own line comes when its wait ends.
+            const std::string* method = registry_.methodOf(id);
+            std::fprintf(stderr, "[cdp answer] %s\n", method ? method->c_str() : "?");
+        }
         Reply reply;
         auto error = message.find("error");
         if (error != message.end()) {
@@ -259,7 +264,22 @@ void Connection::onMessage(std::string_view text) {
     if (session != message.end() && session->is_string()) sessionId = session->get<std::string>();
     static const Json kEmpty = Json::object();
     auto params = message.find("params");
-    if (trace_) std::fprintf(stderr, "[cdp event] %s\n", method->get<std::string>().c_str());
+    if (trace_) {
+        // Enough of the parameters to follow one request or frame through its events: a
+        // request or response by its address, without headers or the initiator's stack.
+        constexpr std::size_t kShown = 600;
+        Json brief = params != message.end() && params->is_object() ? *params : Json::object();
+        brief.erase("initiator");
+        brief.erase("redirectResponse");
+        for (const char* bulky : {"request", "response"}) {
+            auto it = brief.find(bulky);
+            if (it != brief.end() && it->is_object()) *it = it->value("url", Json());
+        }
+        const std::string shown = brief.dump(-1, ' ', false, Json::error_handler_t::replace);
+        std::fprintf(stderr, "[cdp event] %s %.8s %.*s\n", method->get<std::string>().c_str(),
+                     sessionId.c_str(), static_cast<int>(std::min(shown.size(), kShown)),
+                     shown.c_str());
+    }
     if (eventHandler_) {
         try {
             eventHandler_(method->get<std::string>(), params != message.end() ? *params : kEmpty,

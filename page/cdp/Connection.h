@@ -89,8 +89,9 @@ private:
     std::string incoming_;
     std::size_t scanned_ = 0;
     bool closed_ = false;
-    // LANQI_CDP_TRACE in the environment prints every call with its time, and every event, to
-    // standard error: for developers looking at what the player asks of the browser.
+    // LANQI_CDP_TRACE in the environment prints every call with its time, every answer as it
+    // comes, and every event with the gist of its parameters, to standard error: for developers
+    // looking at what the player asks of the browser.
     bool trace_ = false;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t malformed_ = 0;
