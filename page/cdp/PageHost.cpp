@@ -346,6 +346,13 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         const std::string frame = params.value("frameId", std::string());
         loadingFrames_.erase(frame);
         if (frame == targetId_) reloading_ = false;
+        // A frame that stopped loading has its document whole, whether or not the end of its
+        // request was told; a frame gone from the page (removed, or moved to a process of its
+        // own, which reports to its own target) ends everything it asked for here.
+        const bool detached = method == "Page.frameDetached";
+        std::erase_if(pendingRequests_, [&](const auto& r) {
+            return r.second.frameId == frame && (detached || r.second.document);
+        });
         noteChange();
     } else if (method == "Page.javascriptDialogOpening") {
         // No page may block the player: every dialog is dismissed at once. Leaving the page is
@@ -361,8 +368,9 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         if (kLoadingTypes.count(params.value("type", std::string())) &&
             !params.value("loaderId", std::string()).empty()) {
             const bool wasBusy = busy();
-            pendingRequests_[params.value("requestId", std::string())] =
-                Request{params.value("loaderId", std::string()), loop_.now()};
+            pendingRequests_[params.value("requestId", std::string())] = Request{
+                params.value("loaderId", std::string()), params.value("frameId", std::string()),
+                params.value("type", std::string()) == "Document", loop_.now()};
             if (!wasBusy) noteChange();
         }
     } else if (method == "Network.loadingFinished" || method == "Network.loadingFailed") {

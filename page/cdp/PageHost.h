@@ -200,6 +200,11 @@ private:
     std::set<std::string> loadingFrames_;
     struct Request {
         std::string loaderId;
+        std::string frameId;
+        // A frame's own document: the browser tells its start, the renderer its end, which is
+        // lost when the renderer had not yet taken Network.enable, or the document stopped
+        // arriving, or its frame moved to a process of its own.
+        bool document = false;
         platform::EventLoop::TimePoint started;
     };
     std::map<std::string, Request> pendingRequests_;

@@ -123,6 +123,9 @@ void LoopbackServer::serve(int fd) {
         }
         return;
     }
+    // Promises one byte more than it sends, and holds the connection open meanwhile.
+    const bool unfinished = path.rfind("/unfinished/", 0) == 0;
+    if (unfinished) path = path.substr(11);
     if (path.rfind("/slow/", 0) == 0) {
         std::size_t slash = path.find('/', 6);
         int ms = std::atoi(path.substr(6, slash - 6).c_str());
@@ -148,12 +151,18 @@ void LoopbackServer::serve(int fd) {
     }
     std::string head = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
     head += "Content-Type: " + (found ? type : std::string("text/plain")) + "\r\n";
-    head += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+    head += "Content-Length: " + std::to_string(body.size() + (unfinished ? 1 : 0)) +
+            "\r\nConnection: close\r\n\r\n";
     std::string all = head + body;
     for (std::size_t off = 0; off < all.size();) {
         ssize_t n = send(fd, all.data() + off, all.size() - off, MSG_NOSIGNAL);
         if (n <= 0) break;
         off += n;
+    }
+    if (unfinished) {
+        while (!stopping_ && sleepUnlessClosed(fd, 100)) {
+        }
+        return;
     }
     shutdown(fd, SHUT_WR);
     sleepUnlessClosed(fd, 1000);

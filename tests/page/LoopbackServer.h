@@ -15,8 +15,9 @@ namespace pagetest {
 // A small HTTP server on 127.0.0.1 for page tests that need real addresses: two origins
 // (127.0.0.1 and localhost on the same port), a request that never gets its answer, a slow one.
 // Files come from `root` (tests/fixtures/pages unless given); "/hang/..." never answers (until the
-// server stops), "/slow/<ms>/<file>" answers after a delay. Every request is logged, so a test can
-// see what a page asked for.
+// server stops), "/slow/<ms>/<file>" answers after a delay, "/unfinished/<file>" sends all of the
+// file but its answer never ends. Every request is logged, so a test can see what a page asked
+// for.
 class LoopbackServer {
 public:
     explicit LoopbackServer(std::string root = LANQI_SOURCE_DIR "/tests/fixtures/pages");
