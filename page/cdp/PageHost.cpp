@@ -243,9 +243,11 @@ bool PageHost::attachPageChecked(const std::string& address, bool newPage) {
           {"deviceScaleFactor", 1},
           {"mobile", false}}},
     };
-    // The browser takes the commands of a session in order, so the page loads with the scripts
-    // in place.
+    // The browser answers a navigation itself, without waiting for the page's renderer to take
+    // the commands before it: the first document may load, or even finish, before the renderer
+    // reports its events, and the scripts then run in it at once.
     if (!address.empty()) setup.push_back({"Page.navigate", {{"url", address}}});
+    const std::uint64_t starts = topFrameStarts_;
     const std::vector<Reply> replies =
         connection_->callAll(std::move(setup), sessionId_, kStartTimeout);
     for (const Reply& r : replies) {
@@ -254,7 +256,7 @@ bool PageHost::attachPageChecked(const std::string& address, bool newPage) {
             return false;
         }
     }
-    if (!address.empty()) loadingFrames_.insert(targetId_);
+    if (!address.empty()) countAsLoadingUnlessTold(starts);
     state_ = State::Ready;
     ++incarnation_;
     noteChange();
@@ -264,13 +266,20 @@ bool PageHost::attachPageChecked(const std::string& address, bool newPage) {
 bool PageHost::navigateChecked(const std::string& address) {
     lastAddress_ = address;
     if (!ready()) return false;
+    const std::uint64_t starts = topFrameStarts_;
     Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
     if (r.ok && r.result.contains("frameId")) {
-        // The page counts as loading from now on, before the browser's own notice arrives.
-        loadingFrames_.insert(targetId_);
+        countAsLoadingUnlessTold(starts);
         noteChange();
     }
     return r.ok;
+}
+
+void PageHost::countAsLoadingUnlessTold(std::uint64_t topFrameStartsBefore) {
+    // The page counts as loading from the navigation's answer on, before the browser's own
+    // notice arrives. When that notice came while the answer was awaited, the notices tell the
+    // load from start to end, and the end may have come too.
+    if (topFrameStarts_ == topFrameStartsBefore) loadingFrames_.insert(targetId_);
 }
 
 bool PageHost::busy() const {
@@ -340,7 +349,9 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
         }
         noteChange();
     } else if (method == "Page.frameStartedLoading") {
-        loadingFrames_.insert(params.value("frameId", std::string()));
+        const std::string frame = params.value("frameId", std::string());
+        loadingFrames_.insert(frame);
+        if (frame == targetId_) ++topFrameStarts_;
         noteChange();
     } else if (method == "Page.frameStoppedLoading" || method == "Page.frameDetached") {
         const std::string frame = params.value("frameId", std::string());
@@ -430,11 +441,12 @@ void PageHost::recover() {
     bool ok = false;
     if (!browserGone_ && connection_ && !connection_->closed()) {
         // The renderer died but the browser lives: loading the page again brings a new one.
+        const std::uint64_t starts = topFrameStarts_;
         Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
         if (alive.expired()) return;
         ok = r.ok;
         if (ok) {
-            loadingFrames_.insert(targetId_);
+            countAsLoadingUnlessTold(starts);
             state_ = State::Ready;
             reloading_ = true;
         }

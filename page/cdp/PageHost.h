@@ -154,6 +154,7 @@ private:
     bool attachPage(const std::string& address, bool newPage = false);
     bool attachPageChecked(const std::string& address, bool newPage);
     bool navigateChecked(const std::string& address);
+    void countAsLoadingUnlessTold(std::uint64_t topFrameStartsBefore);
     bool resolveDocumentChecked(RemoteList& list);
     void handleEvent(const std::string& method, const nlohmann::json& params,
                      const std::string& sessionId);
@@ -208,6 +209,9 @@ private:
         platform::EventLoop::TimePoint started;
     };
     std::map<std::string, Request> pendingRequests_;
+    // The top frame's notices that it started loading, counted: a navigation's answer may come
+    // after the load it started was told, or had even ended.
+    std::uint64_t topFrameStarts_ = 0;
 
     std::uint64_t incarnation_ = 1;
     std::uint64_t changes_ = 0;

@@ -67,6 +67,12 @@ struct PollingPlayer {
     bool pollUntilBack(std::chrono::milliseconds limit) {
         return pollUntil(limit, [this] { return lastTitle == "第一首歌"; });
     }
+    // The page stops counting as loading, long before a request whose end was never told is
+    // forgotten (after 30 s). A page loaded again goes out with the set-up of its renderer, which
+    // may take that after the page has loaded and miss the end of its document.
+    bool settles() {
+        return pollUntil(20s, [this] { return host.ready() && !host.busy(); });
+    }
 };
 
 }  // namespace
@@ -87,6 +93,7 @@ TEST(CrashRecovery, KilledRendererFailsCallsAtOnceAndThePageComesBack) {
         "recovery_ms",
         static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(p.loop.now() - start).count()));
+    EXPECT_TRUE(p.settles());
     EXPECT_EQ(p.host.crashes(), 1);
     EXPECT_EQ(p.host.recoveries(), 1);
     // Polls in between gave empty results rather than waiting for their time-outs.
@@ -114,6 +121,7 @@ TEST(CrashRecovery, KilledBrowserIsReplacedAndTheLastAddressLoaded) {
         static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(p.loop.now() - start).count()));
     EXPECT_NE(p.host.browserPid(), oldPid);
+    EXPECT_TRUE(p.settles());
     EXPECT_LT(p.longestPoll, 2s);
     EXPECT_EQ(p.roundTripsWhileDown, 0) << "of " << p.pollsWhileDown << " polls while down";
     EXPECT_EQ(p.page.documentTitle(), "岚栖FM");
@@ -131,6 +139,7 @@ TEST(CrashRecovery, RenewedPageComesBackAndItsOldRendererEnds) {
     ASSERT_TRUE(p.host.renew()) << p.host.error();
     p.lastTitle.clear();
     EXPECT_TRUE(p.pollUntilBack(kRecovery));
+    EXPECT_TRUE(p.settles());
     EXPECT_TRUE(p.pollUntil(kRecovery, [&] {
         const std::vector<int> now = pagetest::rendererPids(p.host.browserPid());
         return std::any_of(before.begin(), before.end(), [&](int pid) {
