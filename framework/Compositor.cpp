@@ -184,6 +184,23 @@ void Compositor::repaintContent(ControlRecord& rec) {
     }
     now->content.bitmap.flush();
     now->content.handleValid = true;
+    keepAsColour(*now);
+}
+
+void Compositor::keepAsColour(ControlRecord& rec) {
+    // A leaf's content is its picture, which its parent blends; a window fades part of its
+    // content; a transition takes pictures of it.
+    if (rec.childIds.empty() || rec.isTopLevelWindow() ||
+        rec.transition.mode != TransitionMode::Off) {
+        return;
+    }
+    const std::optional<std::uint32_t> colour =
+        uniformColour(rec.content.bitmap, {0, 0, rec.width, rec.height});
+    if (!colour) return;
+    rec.content.bitmap = {};
+    rec.content.graphics = {};
+    rec.content.handleValid = false;
+    rec.content.colour = colour;
 }
 
 void Compositor::paintWithoutBuffer(ControlRecord& rec) {
@@ -204,6 +221,18 @@ void Compositor::paintWithoutBuffer(ControlRecord& rec) {
 
 void Compositor::drawContent(ControlRecord& rec, const drawing::Region& area) {
     rec.coverage.reset();
+    if (rec.content.colour) {
+        // As copying the buffer would: the colour over the control, the extra row and column
+        // transparent.
+        const drawing::RectI body{0, 0, rec.width, rec.height};
+        drawing::Region inside = area.copy();
+        inside.intersect(body);
+        fillPixels(rec.composed, inside, *rec.content.colour);
+        drawing::Region edge = area.copy();
+        edge.subtract(inside);
+        clearPixels(rec.composed, edge);
+        return;
+    }
     if (!rec.isTopLevelWindow()) {
         copyPixels(rec.composed, rec.content.bitmap, area);
         return;

@@ -41,6 +41,9 @@ private:
     // The paint of a control known to draw nothing, which has no buffer; when it turns out to
     // have drawn, the control is painted again into a buffer of its own.
     void paintWithoutBuffer(ControlRecord& rec);
+    // Lets go of the content buffer of a container that painted one colour over itself: the
+    // compose fills the colour instead (see ControlRecord::ContentBuffer::colour).
+    void keepAsColour(ControlRecord& rec);
     // Copies the content into the composed bitmap inside `area` (for a window: the client part
     // faded by its alpha); the bitmap then counts as covered everywhere.
     void drawContent(ControlRecord& rec, const drawing::Region& area);

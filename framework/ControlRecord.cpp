@@ -2,6 +2,7 @@
 
 #include "framework/Control.h"
 #include "framework/ControlRegistry.h"
+#include "framework/PixelCopy.h"
 
 namespace framework {
 
@@ -28,11 +29,16 @@ void ControlRecord::ensureContent() {
     if (!content.bitmap.isEmpty() || !buffersAllowed()) return;
     drawing::Bitmap bitmap(width + 1, height + 1);
     if (bitmap.isEmpty()) return;
+    content.blank = true;
+    if (content.colour) {
+        fillPixels(bitmap, drawing::Region(drawing::RectI{0, 0, width, height}), *content.colour);
+        content.blank = false;
+        content.colour.reset();
+    }
     content.graphics = bitmap.newGraphics();
     content.width = bitmap.width();
     content.height = bitmap.height();
     content.bitmap = std::move(bitmap);
-    content.blank = true;
 }
 
 void ControlRecord::ensureComposed() {

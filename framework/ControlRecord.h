@@ -41,6 +41,11 @@ struct ControlRecord {
         // paint (which draws nothing).
         bool paintRan = false;
         bool paintDrewNothing = false;
+        // Set while the buffer is let go of because the last paint left one colour over the
+        // control's width x height and the extra row and column transparent: the compose fills
+        // the colour instead of copying it, and the buffer is made again from it as soon as
+        // anything needs the pixels.
+        std::optional<std::uint32_t> colour;
     };
 
     // A picture of the old or new look of a control during a transition, with the drawing
@@ -138,7 +143,8 @@ struct ControlRecord {
     // Whether a control of the size may have buffers at all (see Control::kMaxBufferPixels).
     static bool buffersAllowed(int width, int height);
     bool buffersAllowed() const { return buffersAllowed(width, height); }
-    // Make the buffer when there is none and the size allows one; a new one is transparent.
+    // Make the buffer when there is none and the size allows one; a new one is transparent, or
+    // holds the colour the content was kept as.
     void ensureContent();
     void ensureComposed();
 

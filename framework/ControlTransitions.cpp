@@ -51,7 +51,8 @@ void Control::startCrossFade(int intervalMs, int step, std::optional<drawing::Re
                               static_cast<int>(t.rect.width), static_cast<int>(t.rect.height)};
     addSnapshot(area.width, area.height, target);
     addSnapshot(area.width, area.height, target);
-    // The old look: the content as it is now.
+    // The old look: the content as it is now (made again if it was kept as a colour).
+    rec->ensureContent();
     blitPixels(t.snapshots[0].bitmap, 0, 0, rec->content.bitmap, area);
     t.mode = TransitionMode::CrossFade;
     t.phase = 1;

@@ -70,6 +70,29 @@ void copyPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, const drawing:
     });
 }
 
+void fillPixels(drawing::Bitmap& dst, const drawing::Region& region, std::uint32_t colour) {
+    forEachRow(dst, region, [colour](std::uint32_t* row, int, int x0, int x1) {
+        std::fill(row + x0, row + x1, colour);
+    });
+}
+
+std::optional<std::uint32_t> uniformColour(const drawing::Bitmap& src, drawing::RectI rect) {
+    if (src.isEmpty() || rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
+        rect.x + rect.width > src.width() || rect.y + rect.height > src.height()) {
+        return std::nullopt;
+    }
+    const std::uint32_t colour = src.row(rect.y)[rect.x];
+    for (int y = 0; y < src.height(); ++y) {
+        const std::uint32_t* row = src.row(y);
+        const bool crosses = y >= rect.y && y < rect.y + rect.height;
+        for (int x = 0; x < src.width(); ++x) {
+            const bool inside = crosses && x >= rect.x && x < rect.x + rect.width;
+            if (row[x] != (inside ? colour : 0u)) return std::nullopt;
+        }
+    }
+    return colour;
+}
+
 void clearPixels(drawing::Bitmap& dst, const drawing::Region& region) {
     forEachRow(dst, region, [](std::uint32_t* row, int, int x0, int x1) {
         std::memset(row + x0, 0, static_cast<std::size_t>(x1 - x0) * 4);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "drawing/Bitmap.h"
 #include "drawing/RectF.h"
 #include "drawing/Region.h"
@@ -15,6 +18,11 @@ namespace framework {
 // `alpha` (255: a plain copy). Pixels of the region outside `src` become transparent.
 void copyPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, const drawing::Region& region,
                 int alpha = 255);
+// Sets the pixels of `dst` inside `region` to `colour` (premultiplied).
+void fillPixels(drawing::Bitmap& dst, const drawing::Region& region, std::uint32_t colour);
+// The colour every pixel of `src` inside `rect` has, when they all have one and every pixel
+// outside the rectangle is transparent; none otherwise.
+std::optional<std::uint32_t> uniformColour(const drawing::Bitmap& src, drawing::RectI rect);
 // Makes the pixels of `dst` inside `region` transparent.
 void clearPixels(drawing::Bitmap& dst, const drawing::Region& region);
 // Copies the `area` of `src` to (dx, dy) in `dst`, clipped to both bitmaps.

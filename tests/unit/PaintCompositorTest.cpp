@@ -601,3 +601,53 @@ TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack)
     EXPECT_EQ(composedPixel(parent, 13, 3), kBlack);
     EXPECT_EQ(composedPixel(parent, 25, 15), kBlue);
 }
+
+// A container that paints one colour over itself keeps no content buffer: the compose fills the
+// colour, which gives the pixels a copy would, and the buffer comes back whenever anything needs
+// it. Content of any other shape, and a leaf's, keeps its buffer.
+TEST_F(PaintCompositorTest, ContainerOfOneColourKeepsNoContentBuffer) {
+    struct Case {
+        const char* name;
+        bool coverExtraPixel;
+        bool withChild;
+        bool keptAsColour;
+    };
+    const Case cases[] = {
+        {"one colour with a child", false, true, true},
+        {"the extra pixel painted too", true, true, false},
+        {"a leaf", false, false, false},
+    };
+    constexpr std::uint32_t kShade = 0x28000000;  // translucent, premultiplied
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill parent(kShade, c.coverExtraPixel), child(kBlue);
+        parent.registerControl(0, 0, 60, 40, "P");
+        child.registerControl(10, 10, 10, 10, "C");
+        if (c.withChild) parent.addChild(child.id());
+        parent.invalidateRect();
+        child.invalidateRect();
+        parent.render();
+        EXPECT_EQ(rec(parent.id()).content.bitmap.isEmpty(), c.keptAsColour);
+        EXPECT_EQ(composedPixel(parent, 30, 30), kShade);
+        EXPECT_EQ(composedPixel(parent, 60, 40), c.coverExtraPixel ? kShade : 0u);
+        if (c.withChild) {
+            EXPECT_EQ(composedPixel(parent, 15, 15), kBlue);
+        }
+
+        // A part repainted over what the buffer held: the rest stays the colour.
+        parent.color = kRed;
+        parent.invalidateRect(drawing::RectF{40, 0, 20, 40});
+        parent.render();
+        EXPECT_FALSE(rec(parent.id()).content.bitmap.isEmpty()) << "two colours need a buffer";
+        EXPECT_EQ(composedPixel(parent, 50, 20), kRed);
+        EXPECT_EQ(composedPixel(parent, 30, 30), kShade);
+        EXPECT_EQ(composedPixel(parent, 60, 40), c.coverExtraPixel ? kShade : 0u);
+
+        parent.color = kShade;
+        parent.invalidateRect();
+        parent.render();
+        EXPECT_EQ(rec(parent.id()).content.bitmap.isEmpty(), c.keptAsColour);
+        EXPECT_EQ(parent.contentBitmap()->pixel(30, 30), kShade) << "asked for, it comes back";
+        EXPECT_EQ(parent.contentBitmap()->pixel(60, 40), c.coverExtraPixel ? kShade : 0u);
+    }
+}
