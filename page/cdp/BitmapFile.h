@@ -19,6 +19,11 @@ public:
     // A 24-bit BMP from rows of RGB or RGBA bytes.
     static std::vector<unsigned char> fromPixels(const unsigned char* pixels, int width, int height,
                                                  int rowStride, int channels);
+    // The same, scaled to toWidth x toHeight by weighing the two nearest source pixels on each
+    // axis (fit for sizes down to half of the source's).
+    static std::vector<unsigned char> fromScaledPixels(const unsigned char* pixels, int width,
+                                                       int height, int rowStride, int channels,
+                                                       int toWidth, int toHeight);
 };
 
 }  // namespace page::cdp
