@@ -243,11 +243,6 @@ bool PageHost::attachPageChecked(const std::string& address, bool newPage) {
           {"deviceScaleFactor", 1},
           {"mobile", false}}},
     };
-    // The browser answers a navigation itself, without waiting for the page's renderer to take
-    // the commands before it: the first document may load, or even finish, before the renderer
-    // reports its events, and the scripts then run in it at once.
-    if (!address.empty()) setup.push_back({"Page.navigate", {{"url", address}}});
-    const std::uint64_t starts = topFrameStarts_;
     const std::vector<Reply> replies =
         connection_->callAll(std::move(setup), sessionId_, kStartTimeout);
     for (const Reply& r : replies) {
@@ -256,7 +251,19 @@ bool PageHost::attachPageChecked(const std::string& address, bool newPage) {
             return false;
         }
     }
-    if (!address.empty()) countAsLoadingUnlessTold(starts);
+    if (!address.empty()) {
+        // Only now that the page's renderer has taken the scripts: they run before any script of
+        // the page. The browser answers a navigation itself, and one sent with the set-up could
+        // load the page before its renderer took them.
+        const std::uint64_t starts = topFrameStarts_;
+        Reply navigated =
+            connection_->call("Page.navigate", {{"url", address}}, sessionId_, kStartTimeout);
+        if (!navigated.ok) {
+            error_ = "cannot load the page: " + navigated.error;
+            return false;
+        }
+        countAsLoadingUnlessTold(starts);
+    }
     state_ = State::Ready;
     ++incarnation_;
     noteChange();

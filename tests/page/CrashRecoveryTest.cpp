@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "LoopbackServer.h"
 #include "PageTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -150,6 +151,43 @@ TEST(CrashRecovery, RenewedPageComesBackAndItsOldRendererEnds) {
     EXPECT_EQ(p.page.documentTitle(), "岚栖FM");
     EXPECT_TRUE(p.page.clickLink("title=下一首[→]"));
     EXPECT_EQ(p.page.innerTextOf("className=fm-song-title"), "第2首歌");
+}
+
+// The player's scripts are in place before a page loaded again runs its own, as before the first
+// load: a page script that wraps addEventListener never sees the listener they add, nor the
+// token in its name.
+TEST(CrashRecovery, PagesLoadedAgainFindThePlayersScriptsInPlace) {
+    pagetest::LoopbackServer server;
+    server.put("/wraps.html",
+               "<!doctype html><title>包</title><script>window.heard = [];"
+               "const add = EventTarget.prototype.addEventListener;"
+               "EventTarget.prototype.addEventListener = function (type, ...rest) {"
+               "  heard.push(String(type)); return add.call(this, type, ...rest); };</script>");
+    PollingPlayer p;
+    ASSERT_TRUE(p.host.start()) << p.host.error();
+    p.page.attach(&p.host);
+    p.page.navigate(server.url("/wraps.html"));
+    const auto heardThePlayer = [&] {
+        return p.page.evaluateScript("String(heard.some((type) => type.startsWith('lanqi')))");
+    };
+    const auto back = [&] {
+        return p.host.ready() && !p.host.busy() &&
+               p.page.evaluateScript("typeof heard") == "object";
+    };
+    ASSERT_TRUE(p.pollUntil(kRecovery, back));
+    EXPECT_EQ(heardThePlayer(), "false") << "at the first load";
+    for (int i = 0; i < 4; ++i) {
+        const bool renewed = i % 2 == 0;
+        if (renewed) {
+            ASSERT_TRUE(p.host.renew()) << p.host.error();
+        } else {
+            const int browser = p.host.browserPid();
+            kill(-browser, SIGKILL);  // the process group of the browser we started
+            ASSERT_TRUE(p.pollUntil(10s, [&] { return p.host.browserPid() != browser; }));
+        }
+        ASSERT_TRUE(p.pollUntil(kRecovery, back));
+        EXPECT_EQ(heardThePlayer(), "false") << (renewed ? "renewed" : "in a new browser");
+    }
 }
 
 TEST(CrashRecovery, HungPageCostsOneTimeOutPerCallAndNoMore) {
