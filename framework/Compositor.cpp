@@ -392,10 +392,13 @@ bool Compositor::blendsThrough(const ControlRecord& rec, bool transitionRunning)
     // Blending the children one by one onto the parent gives the picture blending them into a
     // bitmap of their own and that onto the parent would (source-over is associative), as long
     // as nothing of the control's own is in between: no content, no fade, no transition. A
-    // window or a root has no parent to blend into.
+    // content of one opaque colour is no obstacle either: the parent fills it in first, which
+    // is what the bitmap's opaque pixels would replace the parent's with. A window or a root has
+    // no parent to blend into.
+    const bool opaqueColour = rec.content.colour && (*rec.content.colour >> 24) == 0xFF;
     return rec.parentId != 0 && !rec.isTopLevelWindow() && !rec.childIds.empty() &&
-           !transitionRunning && rec.content.blank && rec.effectiveAlpha() >= 255 &&
-           rec.visible && rec.shown;
+           !transitionRunning && (rec.content.blank || opaqueColour) &&
+           rec.effectiveAlpha() >= 255 && rec.visible && rec.shown;
 }
 
 void Compositor::blendChildren(ControlRecord& target, const ControlRecord& rec, int originX,
@@ -411,6 +414,12 @@ void Compositor::blendChildren(ControlRecord& target, const ControlRecord& rec, 
         const drawing::RectI place{originX + pad.left + c->x, originY + pad.top + c->y,
                                    c->width + 1, c->height + 1};
         if (c->blendThrough) {
+            if (c->content.colour) {
+                drawing::Region body = clip.copy();
+                body.intersect(drawing::RectI{place.x, place.y, c->width, c->height});
+                fillPixels(target.composed, body, *c->content.colour);
+                if (target.coverage) target.coverage->unite(body);
+            }
             drawing::RectI inner = clientRect(*c);
             inner.x += place.x;
             inner.y += place.y;

@@ -6,6 +6,7 @@
 #include "drawing/Painting.h"
 #include "framework/Control.h"
 #include "framework/FrameworkContext.h"
+#include "framework/PixelCopy.h"
 #include "platform/offscreen/OffscreenWindowSystem.h"
 
 using namespace framework;
@@ -562,7 +563,9 @@ TEST_F(PaintCompositorTest, AContainerThatPaintsNothingBlendsThroughUnlessFaded)
 // A panel slid wholly out of its parent's client area keeps no composed pictures and costs no
 // composing; slid back in it shows as before, and slid out again its old place is repainted.
 TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack) {
-    Fill parent(kRed), button(kBlue), icon(kWhite);
+    // The button paints its extra pixel too, so that it is not one colour and needs its own
+    // picture.
+    Fill parent(kRed), button(kBlue, true), icon(kWhite);
     Control panel;
     parent.registerControl(0, 0, 40, 40, "P");
     panel.registerControl(40, 0, 30, 30, "PANEL");  // just right of the client area
@@ -604,50 +607,68 @@ TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack)
 
 // A container that paints one colour over itself keeps no content buffer: the compose fills the
 // colour, which gives the pixels a copy would, and the buffer comes back whenever anything needs
-// it. Content of any other shape, and a leaf's, keeps its buffer.
+// it. One opaque colour keeps no composed bitmap either: the parent fills it in under the
+// children. Content of any other shape, and a leaf's, keeps its buffer.
 TEST_F(PaintCompositorTest, ContainerOfOneColourKeepsNoContentBuffer) {
     struct Case {
         const char* name;
+        std::uint32_t colour;
         bool coverExtraPixel;
         bool withChild;
         bool keptAsColour;
-    };
-    const Case cases[] = {
-        {"one colour with a child", false, true, true},
-        {"the extra pixel painted too", true, true, false},
-        {"a leaf", false, false, false},
+        bool blendsThrough;
     };
     constexpr std::uint32_t kShade = 0x28000000;  // translucent, premultiplied
+    const Case cases[] = {
+        {"one colour with a child", kShade, false, true, true, false},
+        {"one opaque colour with a child", kWhite, false, true, true, true},
+        {"the extra pixel painted too", kShade, true, true, false, false},
+        {"a leaf", kShade, false, false, false, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fill parent(kShade, c.coverExtraPixel), child(kBlue);
+        Fill root(kBlack), parent(c.colour, c.coverExtraPixel), child(kBlue);
+        root.registerControl(0, 0, 80, 60, "R");
         parent.registerControl(0, 0, 60, 40, "P");
         child.registerControl(10, 10, 10, 10, "C");
+        root.addChild(parent.id());
         if (c.withChild) parent.addChild(child.id());
-        parent.invalidateRect();
-        child.invalidateRect();
-        parent.render();
+        for (Control* control : {static_cast<Control*>(&root), static_cast<Control*>(&parent),
+                                 static_cast<Control*>(&child)}) {
+            control->invalidateRect();
+        }
+        root.render();
+        auto shows = [&](int x, int y, std::uint32_t over) {
+            const std::uint32_t a = over >> 24;
+            return composedPixel(root, x, y) == over + scalePixel(kBlack, 255 - a);
+        };
         EXPECT_EQ(rec(parent.id()).content.bitmap.isEmpty(), c.keptAsColour);
-        EXPECT_EQ(composedPixel(parent, 30, 30), kShade);
-        EXPECT_EQ(composedPixel(parent, 60, 40), c.coverExtraPixel ? kShade : 0u);
+        EXPECT_EQ(rec(parent.id()).composed.isEmpty(), c.blendsThrough || !c.withChild);
+        EXPECT_TRUE(shows(30, 30, c.colour)) << std::hex << composedPixel(root, 30, 30);
+        EXPECT_TRUE(shows(60, 40, c.coverExtraPixel ? c.colour : 0u));
         if (c.withChild) {
-            EXPECT_EQ(composedPixel(parent, 15, 15), kBlue);
+            EXPECT_EQ(composedPixel(root, 15, 15), kBlue);
+            child.setBounds(30, 20, {}, {});
+            root.render();
+            EXPECT_TRUE(shows(15, 15, c.colour)) << "where the child was";
+            EXPECT_EQ(composedPixel(root, 35, 25), kBlue);
         }
 
         // A part repainted over what the buffer held: the rest stays the colour.
         parent.color = kRed;
         parent.invalidateRect(drawing::RectF{40, 0, 20, 40});
-        parent.render();
+        root.render();
         EXPECT_FALSE(rec(parent.id()).content.bitmap.isEmpty()) << "two colours need a buffer";
-        EXPECT_EQ(composedPixel(parent, 50, 20), kRed);
-        EXPECT_EQ(composedPixel(parent, 30, 30), kShade);
-        EXPECT_EQ(composedPixel(parent, 60, 40), c.coverExtraPixel ? kShade : 0u);
+        EXPECT_EQ(composedPixel(root, 50, 20), kRed);
+        EXPECT_TRUE(shows(10, 30, c.colour));
+        EXPECT_TRUE(shows(60, 40, c.coverExtraPixel ? c.colour : 0u));
 
-        parent.color = kShade;
+        parent.color = c.colour;
         parent.invalidateRect();
-        parent.render();
+        root.render();
         EXPECT_EQ(rec(parent.id()).content.bitmap.isEmpty(), c.keptAsColour);
-        EXPECT_EQ(parent.contentBitmap()->pixel(30, 30), kShade) << "asked for, it comes back";
-        EXPECT_EQ(parent.contentBitmap()->pixel(60, 40), c.coverExtraPixel ? kShade : 0u);
+        EXPECT_TRUE(shows(50, 20, c.colour));
+        EXPECT_EQ(parent.contentBitmap()->pixel(30, 30), c.colour) << "asked for, it comes back";
+        EXPECT_EQ(parent.contentBitmap()->pixel(60, 40), c.coverExtraPixel ? c.colour : 0u);
     }
 }
