@@ -140,7 +140,13 @@ void drawBitmap(cairo_t* cr, const Bitmap& bitmap, RectF dest, RectF source, std
         cairo_translate(cr, dx0, dy0);
         cairo_scale(cr, scaleX, scaleY);
         cairo_set_source_surface(cr, bitmap.surface(), -sx0, -sy0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        // Down to half size the two nearest pixels along each axis are all a destination pixel
+        // covers, and bilinear sampling weighs them at a tenth of the cost of Cairo's averaging
+        // filter (15 ms for a 1280 x 800 picture shrunk to the player's client area). Smaller,
+        // the averaging keeps the pixels that bilinear sampling would skip.
+        const bool mild = scaleX >= 0.5 && scaleY >= 0.5;
+        cairo_pattern_set_filter(cairo_get_source(cr),
+                                 mild ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
         // Edge pixels repeat outward instead of fading into transparency at the border.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     }

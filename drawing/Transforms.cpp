@@ -58,8 +58,8 @@ Bitmap scaledCopy(const Bitmap& bitmap, int width, int height) {
     DrawingSurface surface;
     const auto w = static_cast<float>(bitmap.width());
     const auto h = static_cast<float>(bitmap.height());
-    // drawBitmap samples with CAIRO_FILTER_GOOD, which averages over the source pixels that fall
-    // into one destination pixel when shrinking and interpolates bilinearly when growing.
+    // drawBitmap interpolates bilinearly down to half size and when growing, and averages over
+    // the source pixels that fall into one destination pixel below.
     drawBitmap(surface.createWithGraphics(result), bitmap,
                {0, 0, static_cast<float>(width), static_cast<float>(height)}, {0, 0, w, h});
     return result;

@@ -189,6 +189,33 @@ TEST(DrawingPaintingTest, BitmapSourceAndDestinationRectangles) {
     }
 }
 
+// Shrunk to half size or less, every destination pixel averages the source pixels it covers; a
+// milder shrink samples the two nearest pixels, so a destination pixel whose centre falls on a
+// source pixel's centre takes that pixel as it is.
+TEST(DrawingPaintingTest, ShrinkingAveragesOnlyBelowHalfSize) {
+    Bitmap stripes(30, 1);
+    for (int x = 0; x < stripes.width(); ++x) {
+        stripes.setPixel(x, 0, x % 2 == 0 ? 0xFFFFFFFF : 0xFF000000);
+    }
+    struct Case {
+        int width;
+        bool pureColours;  // some destination pixel is plain white or black
+    };
+    for (const Case c : {Case{18, true}, Case{12, false}}) {
+        SCOPED_TRACE(c.width);
+        Bitmap target(c.width, 1);
+        DrawingSurface surface;
+        drawBitmap(surface.createWithGraphics(target), stripes,
+                   {0, 0, static_cast<float>(c.width), 1}, {0, 0, 30, 1});
+        int pure = 0;
+        for (int x = 0; x < c.width; ++x) {
+            const std::uint32_t grey = target.pixel(x, 0) & 0xFF;
+            pure += grey == 0 || grey == 0xFF;
+        }
+        EXPECT_EQ(pure > 0, c.pureColours) << pure;
+    }
+}
+
 TEST(DrawingPaintingTest, GradientRunsFromTheFirstColourToTheSecond) {
     Bitmap target(100, 20);
     DrawingSurface surface;
