@@ -77,7 +77,13 @@ void Compositor::render(ControlId id, bool present, int depth) {
     ControlRecord* rec = registry.find(id);
     if (!rec || depth > kMaxDepth) return;
 
-    for (std::size_t i = 0; i < rec->childIds.size(); ++i) {
+    const bool firstPicture = rec->isTopLevelWindow() && rec->composed.isEmpty();
+    if (firstPicture) {
+        renderFirstPicture(id, present, depth);
+        rec = registry.find(id);
+        if (!rec) return;
+    }
+    for (std::size_t i = 0; !firstPicture && i < rec->childIds.size(); ++i) {
         ControlRecord* child = registry.find(rec->childIds[i]);
         if (!child || !child->subtreeDirty) continue;  // nothing to do anywhere below it
         if (outsideClient(*rec, *child)) {
@@ -127,6 +133,33 @@ void Compositor::render(ControlId id, bool present, int depth) {
         }
     }
     rec->subtreeDirty = rec->needsCompose || rec->contentDirty || below;
+}
+
+void Compositor::renderFirstPicture(ControlId id, bool present, int depth) {
+    ControlRegistry& registry = context_.registry();
+    const ControlRecord* rec = registry.find(id);
+    if (!rec) return;
+    const std::vector<ControlId> children = rec->childIds;
+    // What the opaque children above cover, in the window's coordinates.
+    drawing::Region covered;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        rec = registry.find(id);
+        const ControlRecord* child = registry.find(*it);
+        if (!rec || !child || child->parentId != id || !child->visible || !child->shown) continue;
+        const drawing::RectI place{rec->padding.left + child->x, rec->padding.top + child->y,
+                                   child->width + 1, child->height + 1};
+        if (child->subtreeDirty && !outsideClient(*rec, *child)) {
+            // Left dirty: the pass after the first picture paints it.
+            if (covered.overlap(place) == drawing::Region::Overlap::In) continue;
+            render(*it, present, depth + 1);
+            child = registry.find(*it);
+            if (!child) continue;
+        }
+        const bool opaque = child->content.colour && (*child->content.colour >> 24) == 0xFF &&
+                            child->effectiveAlpha() >= 255 &&
+                            child->transition.mode == TransitionMode::Off;
+        if (opaque) covered.unite(drawing::RectI{place.x, place.y, child->width, child->height});
+    }
 }
 
 void Compositor::repaintContent(ControlRecord& rec) {

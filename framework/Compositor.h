@@ -37,6 +37,10 @@ public:
 
 private:
     void render(ControlId id, bool present, int depth);
+    // A window's first picture: its children from the top down, leaving those an opaque child
+    // above wholly covers dirty. The picture is the same, sooner; they are painted in the next
+    // pass, which comes at the frame pace since they are still dirty.
+    void renderFirstPicture(ControlId id, bool present, int depth);
     void repaintContent(ControlRecord& rec);
     // The paint of a control known to draw nothing, which has no buffer; when it turns out to
     // have drawn, the control is painted again into a buffer of its own.

@@ -4,6 +4,7 @@
 
 #include "SkinWindowTestSupport.h"
 #include "drawing/Image.h"
+#include "drawing/Painting.h"
 #include "framework/CaptionImages.h"
 #include "framework/ImageStore.h"
 #include "platform/CursorKinds.h"
@@ -253,6 +254,63 @@ TEST_F(SkinWindowTest, BackgroundPictureLetsGoOfItsPixelsOncePainted) {
     settle();
     EXPECT_EQ(shown().pixels, painted);
     EXPECT_FALSE(background->hasPixels());
+}
+
+// A control that fills itself with one colour and counts its paints.
+class Plain : public framework::Control {
+public:
+    explicit Plain(framework::FrameworkContext& context, std::uint32_t colour)
+        : Control(context), colour_(colour) {}
+    void paint() override {
+        ++paints;
+        drawing::fillRect(contentGraphics(),
+                          {0, 0, static_cast<float>(width()), static_cast<float>(height())},
+                          colour_);
+    }
+    int paints = 0;
+
+private:
+    std::uint32_t colour_;
+};
+
+// The window's first picture leaves what an opaque child wholly covers unpainted; the pass after
+// it paints that, and the picture stays as it was.
+TEST_F(SkinWindowTest, FirstPictureSkipsWhatAnOpaqueCoverHides) {
+    attach();
+    Plain hidden(context, 0xFF00FF00), peeking(context, 0xFFFF0000), cover(context, 0xFF273556);
+    hidden.registerControl(20, 20, 50, 30, "HIDDEN");
+    peeking.registerControl(500, 300, 100, 100, "PEEKING");  // reaches past the cover
+    cover.registerControl(0, 0, 550, 350, "COVER");
+    Plain logo(context, 0xFFFFFFFF);
+    logo.registerControl(10, 10, 20, 20, "LOGO");
+    for (framework::Control* c :
+         {static_cast<framework::Control*>(&hidden), static_cast<framework::Control*>(&peeking),
+          static_cast<framework::Control*>(&cover)}) {
+        window.addChild(c->id(), window.id());
+    }
+    cover.addChild(logo.id(), cover.id());
+    for (framework::Control* c : {static_cast<framework::Control*>(&hidden),
+                                  static_cast<framework::Control*>(&peeking),
+                                  static_cast<framework::Control*>(&cover),
+                                  static_cast<framework::Control*>(&logo)}) {
+        c->invalidateRect();
+    }
+    window.render();
+    EXPECT_EQ(hidden.paints, 0);
+    EXPECT_EQ(peeking.paints, 1);
+    EXPECT_EQ(cover.paints, 1);
+    const drawing::Bitmap* picture = window.composedBitmap(window.id());
+    ASSERT_TRUE(picture && !picture->isEmpty());
+    const std::uint32_t underCover = picture->pixel(6 + 40, 6 + 30);
+    EXPECT_EQ(underCover, 0xFF273556u);
+    EXPECT_EQ(picture->pixel(6 + 580, 6 + 380), 0xFFFF0000u);
+
+    settle();
+    EXPECT_EQ(hidden.paints, 1) << "painted by the pass after the first picture";
+    EXPECT_EQ(window.composedBitmap(window.id())->pixel(6 + 40, 6 + 30), underCover);
+    cover.setVisible(false);
+    settle();
+    EXPECT_EQ(shownPixel(6 + 40, 6 + 30), 0xFF00FF00u);
 }
 
 TEST_F(SkinWindowTest, SmallChangePresentsOnlyItsAreaAndAnIdleWindowSleeps) {
