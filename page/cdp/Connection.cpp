@@ -35,6 +35,33 @@ bool leadingId(std::string_view text, std::uint64_t& id) {
 // outlasts its own time-out because of what ran during it.
 thread_local std::vector<platform::EventLoop::TimePoint> waitingDeadlines;
 
+// Enough of an event to follow one request or frame through the trace, and nothing else: no
+// headers, cookies, payloads or query strings, which may carry what the user signed in with.
+Json traceGist(const Json& params) {
+    static constexpr const char* kKept[] = {"requestId", "loaderId", "frameId", "parentFrameId",
+                                           "type", "errorText", "canceled", "reason"};
+    const auto withoutQuery = [](const Json& url) {
+        return url.is_string() ? Json(url.get<std::string>().substr(
+                                     0, url.get<std::string>().find_first_of("?#")))
+                               : Json();
+    };
+    Json gist = Json::object();
+    if (!params.is_object()) return gist;
+    for (const char* name : kKept) {
+        if (auto it = params.find(name); it != params.end() && !it->is_structured()) {
+            gist[name] = *it;
+        }
+    }
+    if (auto it = params.find("url"); it != params.end()) gist["url"] = withoutQuery(*it);
+    for (const char* holder : {"request", "response", "frame"}) {
+        auto it = params.find(holder);
+        if (it == params.end() || !it->is_object()) continue;
+        gist[holder] = withoutQuery(it->value("url", Json()));
+        if (holder == std::string_view("frame")) gist["frameId"] = it->value("id", Json());
+    }
+    return gist;
+}
+
 }  // namespace
 
 Connection::Connection(platform::EventLoop& loop, std::unique_ptr<Transport> transport)
@@ -265,17 +292,10 @@ void Connection::onMessage(std::string_view text) {
     static const Json kEmpty = Json::object();
     auto params = message.find("params");
     if (trace_) {
-        // Enough of the parameters to follow one request or frame through its events: a
-        // request or response by its address, without headers or the initiator's stack.
         constexpr std::size_t kShown = 600;
-        Json brief = params != message.end() && params->is_object() ? *params : Json::object();
-        brief.erase("initiator");
-        brief.erase("redirectResponse");
-        for (const char* bulky : {"request", "response"}) {
-            auto it = brief.find(bulky);
-            if (it != brief.end() && it->is_object()) *it = it->value("url", Json());
-        }
-        const std::string shown = brief.dump(-1, ' ', false, Json::error_handler_t::replace);
+        const std::string shown =
+            traceGist(params != message.end() ? *params : kEmpty)
+                .dump(-1, ' ', false, Json::error_handler_t::replace);
         std::fprintf(stderr, "[cdp event] %s %.8s %.*s\n", method->get<std::string>().c_str(),
                      sessionId.c_str(), static_cast<int>(std::min(shown.size(), kShown)),
                      shown.c_str());
