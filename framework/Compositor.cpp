@@ -155,8 +155,7 @@ void Compositor::renderFirstPicture(ControlId id, bool present, int depth) {
             child = registry.find(*it);
             if (!child) continue;
         }
-        const bool opaque = child->content.colour && (*child->content.colour >> 24) == 0xFF &&
-                            child->effectiveAlpha() >= 255 &&
+        const bool opaque = child->opaqueColour() && child->effectiveAlpha() >= 255 &&
                             child->transition.mode == TransitionMode::Off;
         if (opaque) covered.unite(drawing::RectI{place.x, place.y, child->width, child->height});
     }
@@ -428,9 +427,8 @@ bool Compositor::blendsThrough(const ControlRecord& rec, bool transitionRunning)
     // content of one opaque colour is no obstacle either: the parent fills it in first, which
     // is what the bitmap's opaque pixels would replace the parent's with. A window or a root has
     // no parent to blend into.
-    const bool opaqueColour = rec.content.colour && (*rec.content.colour >> 24) == 0xFF;
     return rec.parentId != 0 && !rec.isTopLevelWindow() && !rec.childIds.empty() &&
-           !transitionRunning && (rec.content.blank || opaqueColour) &&
+           !transitionRunning && (rec.content.blank || rec.opaqueColour()) &&
            rec.effectiveAlpha() >= 255 && rec.visible && rec.shown;
 }
 

@@ -143,6 +143,9 @@ struct ControlRecord {
     // Whether a control of the size may have buffers at all (see Control::kMaxBufferPixels).
     static bool buffersAllowed(int width, int height);
     bool buffersAllowed() const { return buffersAllowed(width, height); }
+    // Whether the content is kept as one opaque colour (see ContentBuffer::colour): it hides
+    // whatever lies under the control.
+    bool opaqueColour() const { return content.colour && (*content.colour >> 24) == 0xFF; }
     // Make the buffer when there is none and the size allows one; a new one is transparent, or
     // holds the colour the content was kept as.
     void ensureContent();
