@@ -405,7 +405,8 @@ void PageHost::handleEvent(const std::string& method, const Json& params,
 void PageHost::onPageGone(const std::string& why, bool browserGone) {
     if (state_ == State::Stopped) return;
     unresponsive_ = false;
-    if (state_ == State::Ready) ++crashes_;
+    const bool lostReadyPage = state_ == State::Ready;
+    if (lostReadyPage) ++crashes_;
     ++incarnation_;
     clearContexts();
     loadingFrames_.clear();
@@ -417,6 +418,7 @@ void PageHost::onPageGone(const std::string& why, bool browserGone) {
     if (connection_) connection_->failSession(sessionId_, why);
     state_ = State::Recovering;
     scheduleRecovery(0ms);
+    if (lostReadyPage && pageLostListener_) pageLostListener_();
 }
 
 void PageHost::scheduleRecovery(std::chrono::milliseconds delay) {

@@ -109,6 +109,13 @@ public:
     void setChangeListener(std::function<void()> listener) {
         changeListener_ = std::move(listener);
     }
+    // Called once when the page the player was reading is lost (its renderer crashed or hung for
+    // good, or the browser went away), from inside the page host's event handling: the page host
+    // brings a new one by itself, on which whatever the listener chose before is gone. Not called
+    // for a renew(), which its caller asked for.
+    void setPageLostListener(std::function<void()> listener) {
+        pageLostListener_ = std::move(listener);
+    }
 
     // The one-entry list holding the current top-level document in the player's world; it
     // follows navigations and restarts.
@@ -217,6 +224,7 @@ private:
     std::uint64_t changes_ = 0;
     std::uint64_t pageCalls_ = 0;
     std::function<void()> changeListener_;
+    std::function<void()> pageLostListener_;
     bool changeNoticePosted_ = false;
     std::uint64_t roundTripsBefore_ = 0;
     int crashes_ = 0;

@@ -84,10 +84,13 @@ TEST(CrashRecovery, KilledRendererFailsCallsAtOnceAndThePageComesBack) {
     ASSERT_TRUE(p.pollUntilBack(10s));
     auto renderers = pagetest::rendererPids(p.host.browserPid());
     ASSERT_FALSE(renderers.empty());
+    int pagesLost = 0;
+    p.host.setPageLostListener([&] { ++pagesLost; });
     auto start = p.loop.now();
     for (int pid : renderers) kill(pid, SIGKILL);  // only children of the browser we started
 
     ASSERT_TRUE(p.pollUntil(10s, [&] { return p.host.crashes() == 1; }));
+    EXPECT_EQ(pagesLost, 1);
     p.lastTitle.clear();
     EXPECT_TRUE(p.pollUntilBack(kRecovery));
     RecordProperty(
@@ -97,6 +100,7 @@ TEST(CrashRecovery, KilledRendererFailsCallsAtOnceAndThePageComesBack) {
     EXPECT_TRUE(p.settles());
     EXPECT_EQ(p.host.crashes(), 1);
     EXPECT_EQ(p.host.recoveries(), 1);
+    EXPECT_EQ(pagesLost, 1) << "told once, not again when the page came back";
     // Polls in between gave empty results rather than waiting for their time-outs.
     EXPECT_LT(p.longestPoll, 2s);
     EXPECT_GT(p.pollsWhileDown, 0);
