@@ -40,17 +40,15 @@ void AgentCalls::release(std::uint64_t listId) {
         host_.noteChange();
     }
     pendingReleases_.push_back(listId);
-    if (pendingReleases_.size() >= kReleasesPerMessage && host_.connection_ &&
-        !root_.objectId.empty()) {
+    if (pendingReleases_.size() >= kReleasesPerMessage && !root_.objectId.empty()) {
         Json args = Json::array({Json{{"value", {{"r", pendingReleases_}}}}});
         pendingReleases_.clear();
-        host_.connection_->send("Runtime.callFunctionOn",
-                                {{"functionDeclaration", agentCallFunction()},
-                                 {"objectId", root_.objectId},
-                                 {"arguments", std::move(args)},
-                                 {"returnByValue", true},
-                                 {"silent", true}},
-                                host_.sessionId_);
+        host_.session_.send("Runtime.callFunctionOn",
+                            {{"functionDeclaration", agentCallFunction()},
+                             {"objectId", root_.objectId},
+                             {"arguments", std::move(args)},
+                             {"returnByValue", true},
+                             {"silent", true}});
     }
 }
 
@@ -69,7 +67,7 @@ void AgentCalls::awaitReports() {
         ++waitsOut_;
         std::weak_ptr<bool> alive = host_.alive_;
         const std::string context = root_.context;
-        host_.connection_->send(
+        host_.session_.send(
             "Runtime.callFunctionOn",
             {{"functionDeclaration", agentWaitFunction()},
              {"objectId", root_.objectId},
@@ -77,7 +75,7 @@ void AgentCalls::awaitReports() {
              {"awaitPromise", true},
              {"returnByValue", true},
              {"silent", true}},
-            host_.sessionId_, kReportWaitLimit, [this, alive, context](Reply&& r) {
+            kReportWaitLimit, [this, alive, context](Reply&& r) {
                 if (alive.expired()) return;
                 --waitsOut_;
                 // A wait of a document that is gone ends with an error.
@@ -147,17 +145,15 @@ Reply AgentCalls::call(Json control, Json arguments) {
     control["a"] = reportsTaken_;
     arguments.insert(arguments.begin(), Json{{"value", std::move(control)}});
     std::string context = root_.context;
-    Reply r = host_.call("Runtime.callFunctionOn",
-                         {{"functionDeclaration", agentCallFunction()},
-                          {"objectId", root_.objectId},
-                          {"arguments", std::move(arguments)},
-                          {"returnByValue", true},
-                          {"silent", true}},
-                         host_.options_.callTimeout);
+    Reply r = host_.call("Runtime.callFunctionOn", {{"functionDeclaration", agentCallFunction()},
+                                                    {"objectId", root_.objectId},
+                                                    {"arguments", std::move(arguments)},
+                                                    {"returnByValue", true},
+                                                    {"silent", true}});
     if (!r.ok && (r.error.find("Cannot find context") != std::string::npos ||
                   r.error.find("Could not find object") != std::string::npos)) {
         // The context went away before the browser told us (a navigation under way).
-        host_.liveContexts_.erase(context);
+        host_.page_.forgetContext(context);
     }
     return r;
 }

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "page/cdp/BrowserProcess.h"
-#include "page/cdp/Connection.h"
+#include "page/cdp/BrowserSession.h"
+#include "page/cdp/PageState.h"
 #include "page/cdp/RemoteList.h"
 #include "page/cdp/Value.h"
 #include "platform/EventLoop.h"
@@ -23,25 +20,17 @@ class AgentCalls;
 
 // The page host: one headless browser, one page in it, and the player's view of that page.
 //
-// It starts the browser, attaches to its page with a flattened session, keeps track of the
-// page's execution contexts, its loading state, its dialogs (always dismissed) and its health.
-// When the page's renderer dies it loads the last address again; when the browser dies (the pipe
-// closes) it starts a new one and does the same. Meanwhile every call fails at once, so the
-// player's page operations give their empty results instead of waiting.
+// The browser and its page session, with the recovery of a lost page, are the BrowserSession's;
+// what the browser's events tell of the page (contexts, frames, the loading state) is the
+// PageState's; the calls of the player's agent in the page and the answers it keeps are the
+// AgentCalls'. While the page is down every call fails at once, so the player's page operations
+// give their empty results instead of waiting.
 //
 // All calls are synchronous for their caller and wait in a nested run of the event loop, never
 // longer than the call time-out.
 class PageHost {
 public:
-    struct Options {
-        BrowserProcess::Options browser;
-        // A desktop-sized viewport: a page laid out in a tiny one would give blank pictures.
-        int viewportWidth = 1280;
-        int viewportHeight = 800;
-        std::chrono::milliseconds callTimeout{2000};
-        // The longest wait for a picture of the page.
-        std::chrono::milliseconds screenshotTimeout{10000};
-    };
+    using Options = BrowserSession::Options;
 
     // What an agent call produced: a value, or a list that now lives in the page.
     struct Outcome {
@@ -72,49 +61,49 @@ public:
 
     // Starts the browser and attaches to its page. False with error() set when that fails
     // (a missing browser, for example); a later start() may try again.
-    bool start();
-    void stop();
+    bool start() { return session_.start(); }
+    void stop() { session_.stop(); }
     // A page session that is attached and not known to be dead or hung.
-    bool ready() const;
-    const std::string& error() const { return error_; }
+    bool ready() const { return session_.ready(); }
+    const std::string& error() const { return session_.error(); }
 
     // Loads the address in the page and remembers it for recovery. True when the browser
     // accepted the navigation (a failed load still shows an error page and counts).
-    bool navigate(const std::string& address);
-    const std::string& lastAddress() const { return lastAddress_; }
+    bool navigate(const std::string& address) { return session_.navigate(address); }
+    const std::string& lastAddress() const { return session_.lastAddress(); }
     // Loads the last address again in a new page of the same browser and closes the old page.
     // A navigation keeps the renderer process the site had, with all the memory it grew; a new
     // page gets a process of its own, and the old one ends with its page. The page is down
     // meanwhile, as in a recovery. False when it cannot be done now (the page is not ready, or a
     // call waits: its calls would wait inside that one) or the browser opened no new page; the
     // browser is then replaced as after a crash.
-    bool renew();
+    bool renew() { return session_.renew(); }
     // The page is still loading: a frame loads or a document, style sheet, script, font or
     // picture is on its way.
-    bool busy() const;
+    bool busy() const { return session_.recovering() || page_.loading(); }
 
     // Bumped when the page's objects are all gone (a crash, a new browser).
-    std::uint64_t incarnation() const { return incarnation_; }
+    std::uint64_t incarnation() const { return page_.incarnation(); }
 
     // Moves whenever a read of the page may give something new: the page's agent reported
     // answers that changed, the page navigated, started or stopped loading, gained or lost an
     // execution context, crashed, hung or answered again, or a new browser started. While it
     // stands still, every read answered from the mirror gives the same answer again.
-    std::uint64_t changes() const { return changes_; }
+    std::uint64_t changes() const { return page_.changes(); }
     // Calls sent to the page so far. A poll during which it stood still asked the page nothing:
     // its reads were answered from the mirror, or failed at once while the page was down.
-    std::uint64_t pageCalls() const { return pageCalls_; }
+    std::uint64_t pageCalls() const { return session_.pageCalls(); }
     // Called from the event loop, once after changes() moved, however often it moved meanwhile;
     // so a poller may sleep while nothing moves.
     void setChangeListener(std::function<void()> listener) {
-        changeListener_ = std::move(listener);
+        page_.setChangeListener(std::move(listener));
     }
     // Called once when the page the player was reading is lost (its renderer crashed or hung for
     // good, or the browser went away), from inside the page host's event handling: the page host
     // brings a new one by itself, on which whatever the listener chose before is gone. Not called
     // for a renew(), which its caller asked for.
     void setPageLostListener(std::function<void()> listener) {
-        pageLostListener_ = std::move(listener);
+        session_.setPageLostListener(std::move(listener));
     }
 
     // The one-entry list holding the current top-level document in the player's world; it
@@ -138,11 +127,11 @@ public:
     std::vector<unsigned char> resourceBytes(const std::string& url);
 
     // Protocol round trips so far (commands sent); benchmarks and tests read it.
-    std::uint64_t roundTrips() const;
+    std::uint64_t roundTrips() const { return session_.roundTrips(); }
     // Crashes noticed and recoveries completed, for tests.
-    int crashes() const { return crashes_; }
-    int recoveries() const { return recoveries_; }
-    pid_t browserPid() const { return process_ ? process_->pid() : -1; }
+    int crashes() const { return session_.crashes(); }
+    int recoveries() const { return session_.recoveries(); }
+    pid_t browserPid() const { return session_.browserPid(); }
     // Sends a raw command to the page session and waits for the answer; for tests that need to
     // reach the browser directly.
     Reply rawCall(const std::string& method,
@@ -151,96 +140,31 @@ public:
 private:
     friend class RemoteList;
     friend class AgentCalls;
-    enum class State { Stopped, Ready, Recovering };
 
-    bool spawnProcess();
-    // Starts a browser, attaches to its page and, unless `address` is empty, loads it there.
-    bool launch(const std::string& address);
-    // Attaches to the browser's page, or with `newPage` to a new one, and unless `address` is
-    // empty loads it there.
-    bool attachPage(const std::string& address, bool newPage = false);
-    bool attachPageChecked(const std::string& address, bool newPage);
-    bool navigateChecked(const std::string& address);
-    void countAsLoadingUnlessTold(std::uint64_t topFrameStartsBefore);
-    bool resolveDocumentChecked(RemoteList& list);
-    void handleEvent(const std::string& method, const nlohmann::json& params,
-                     const std::string& sessionId);
-    Outcome evaluateChecked(const std::string& script, bool wantText);
-    std::vector<unsigned char> captureChecked(double x, double y, double width, double height);
-    std::vector<unsigned char> resourceBytesChecked(const std::string& url);
-    void onEvent(const std::string& method, const nlohmann::json& params,
-                 const std::string& sessionId);
-    void onPageGone(const std::string& why, bool browserGone);
-    void scheduleRecovery(std::chrono::milliseconds delay);
-    void recover();
+    // Points the list at the agent of the current top-level document, installing the agent
+    // where the document has none yet.
     bool resolveDocument(RemoteList& list);
-    void markUnresponsive();
-    void sendProbe();
+    bool resolveAgent(RemoteList& list);
     std::shared_ptr<RemoteList> makeList(std::uint64_t id, std::size_t length,
                                          const std::string& context);
     bool usable(const std::shared_ptr<RemoteList>& list, std::string& error);
-    void clearContexts();
-    void noteChange();
-    static void addContext(nlohmann::json& params, const std::string& context);
     void release(const RemoteList& list);
-    Reply call(const std::string& method, nlohmann::json params, std::chrono::milliseconds timeout);
+    Outcome evaluate(const std::string& script, bool wantText);
+    std::vector<unsigned char> capture(double x, double y, double width, double height);
+    std::vector<unsigned char> resource(const std::string& url);
+    void noteChange() { page_.noteChange(); }
+    Reply call(const std::string& method, nlohmann::json params) {
+        return session_.call(method, std::move(params), session_.options().callTimeout);
+    }
 
     platform::EventLoop& loop_;
-    Options options_;
-    std::unique_ptr<BrowserProcess> process_;
-    // A browser that died, its processes ended, whose profile is removed while the next one
-    // starts.
-    std::unique_ptr<BrowserProcess> retired_;
-    std::unique_ptr<Connection> connection_;
-    State state_ = State::Stopped;
-    std::string error_;
-    std::string targetId_;
-    std::string sessionId_;
-    std::string lastAddress_;
-    std::string token_;
-
-    // Execution contexts by their unique id: the numeric ids start again in every renderer
-    // process, so after a cross-process navigation an old number can name a new context.
-    std::set<std::string> liveContexts_;
-    std::map<int, std::string> uniqueOf_;
-    std::string agentContext_;
-    std::string pageContext_;
-    std::set<std::string> loadingFrames_;
-    struct Request {
-        std::string loaderId;
-        std::string frameId;
-        // A frame's own document: the browser tells its start, the renderer its end, which is
-        // lost when the renderer had not yet taken Network.enable, or the document stopped
-        // arriving, or its frame moved to a process of its own.
-        bool document = false;
-        platform::EventLoop::TimePoint started;
-    };
-    std::map<std::string, Request> pendingRequests_;
-    // The top frame's notices that it started loading, counted: a navigation's answer may come
-    // after the load it started was told, or had even ended.
-    std::uint64_t topFrameStarts_ = 0;
-
-    std::uint64_t incarnation_ = 1;
-    std::uint64_t changes_ = 0;
-    std::uint64_t pageCalls_ = 0;
-    std::function<void()> changeListener_;
-    std::function<void()> pageLostListener_;
-    bool changeNoticePosted_ = false;
-    std::uint64_t roundTripsBefore_ = 0;
-    int crashes_ = 0;
-    int recoveries_ = 0;
-    bool browserGone_ = false;
-    bool recovering_ = false;
-    // A recovery loaded the page again and its new document has no agent yet.
-    bool reloading_ = false;
-    // A call to the page timed out: later calls fail at once until the page answers again.
-    bool unresponsive_ = false;
-    int failedRecoveries_ = 0;
-    platform::EventLoop::TimerId recoveryTimer_ = 0;
-    std::shared_ptr<RemoteList> document_;
+    PageState page_;
     // The calls to the agent of the current top-level document, which every call runs on, and
-    // the questions it keeps.
+    // the questions it keeps. Made before the session, which clears the page state, and with it
+    // the questions, until its end.
     std::unique_ptr<AgentCalls> agent_;
+    BrowserSession session_;
+    std::shared_ptr<RemoteList> document_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

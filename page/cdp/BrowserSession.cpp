@@ -1,0 +1,423 @@
+#include "page/cdp/BrowserSession.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "page/cdp/Guarded.h"
+#include "page/cdp/PageAgent.h"
+#include "page/cdp/PageState.h"
+#include "page/cdp/PipeTransport.h"
+
+namespace page::cdp {
+
+namespace {
+
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// The first answers of a freshly started browser take a while on a loaded machine.
+constexpr std::chrono::milliseconds kStartTimeout{15000};
+// How long a probe of a page that stopped answering may take before the next one goes out.
+constexpr std::chrono::seconds kProbeTimeout{30};
+// A recovery put off while a call waits (its calls would wait inside that one), or while another
+// recovery runs.
+constexpr std::chrono::milliseconds kRecoveryAfterCalls{20};
+constexpr std::chrono::milliseconds kRecoveryAfterRecovery{100};
+// A browser that cannot start (or keeps dying) is tried again after 1 s, 2 s, 4 s ... up to 30 s.
+constexpr std::chrono::milliseconds kRetryFirst{1000};
+constexpr std::chrono::milliseconds kRetryLongest{30000};
+
+}  // namespace
+
+BrowserSession::BrowserSession(platform::EventLoop& loop, Options options, PageState& page)
+    : loop_(loop), options_(std::move(options)), page_(page) {
+    std::random_device random;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
+    token_ = text;
+}
+
+BrowserSession::~BrowserSession() {
+    alive_.reset();
+    stop();
+}
+
+bool BrowserSession::ready() const {
+    return state_ == State::Ready && !unresponsive_ && connection_ && !connection_->closed();
+}
+
+std::uint64_t BrowserSession::roundTrips() const {
+    return roundTripsBefore_ + (connection_ ? connection_->roundTrips() : 0);
+}
+
+Reply BrowserSession::call(const std::string& method, Json params,
+                           std::chrono::milliseconds timeout) {
+    if (!connection_) return Reply::failure(method + ": no browser");
+    ++pageCalls_;
+    std::uint64_t incarnation = page_.incarnation();
+    Reply r = connection_->call(method, std::move(params), sessionId_, timeout);
+    if (!r.ok && incarnation == page_.incarnation() && state_ == State::Ready &&
+        r.error.ends_with(": timed out")) {
+        markUnresponsive();
+    }
+    return r;
+}
+
+void BrowserSession::send(const std::string& method, Json params,
+                          std::chrono::milliseconds timeout, CallRegistry::Done done) {
+    if (connection_) connection_->send(method, std::move(params), sessionId_, timeout, std::move(done));
+}
+
+void BrowserSession::markUnresponsive() {
+    // A page whose script never yields answers nothing; rather than have every poll wait for its
+    // time-out, calls fail at once until a probe is answered.
+    if (unresponsive_) return;
+    unresponsive_ = true;
+    page_.noteChange();
+    sendProbe();
+}
+
+void BrowserSession::sendProbe() {
+    if (!connection_ || connection_->closed() || !unresponsive_) return;
+    std::weak_ptr<bool> alive = alive_;
+    std::uint64_t incarnation = page_.incarnation();
+    connection_->send("Runtime.evaluate", {{"expression", "0"}}, sessionId_, kProbeTimeout,
+                      [this, alive, incarnation](Reply&& r) {
+                          if (alive.expired() || incarnation != page_.incarnation()) return;
+                          if (r.ok) {
+                              unresponsive_ = false;
+                              page_.noteChange();
+                          } else {
+                              // Called from inside the registry: the next probe goes out later.
+                              loop_.post([this, alive] {
+                                  if (!alive.expired()) sendProbe();
+                              });
+                          }
+                      });
+}
+
+bool BrowserSession::start() {
+    if (ready()) return true;
+    stop();
+    if (!launch("")) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void BrowserSession::stop() {
+    if (recoveryTimer_) loop_.killTimer(recoveryTimer_);
+    recoveryTimer_ = 0;
+    state_ = State::Stopped;
+    unresponsive_ = false;
+    page_.setReloading(false);
+    if (connection_) roundTripsBefore_ += connection_->roundTrips();
+    connection_.reset();
+    if (process_) process_->stop();
+    process_.reset();
+    retired_.reset();
+    page_.clear();
+    page_.newIncarnation();
+    page_.noteChange();
+}
+
+bool BrowserSession::spawnProcess() {
+    error_.clear();
+    process_ = std::make_unique<BrowserProcess>();
+    if (!process_->start(options_.browser)) {
+        error_ = process_->error();
+        return false;
+    }
+    int writeFd = process_->takeWriteFd();
+    int readFd = process_->takeReadFd();
+    connection_ = std::make_unique<Connection>(
+        loop_, std::make_unique<PipeTransport>(loop_, writeFd, readFd));
+    std::weak_ptr<bool> alive = alive_;
+    connection_->setEventHandler(
+        [this, alive](const std::string& method, const Json& params, const std::string& session) {
+            if (alive.expired()) return;
+            // An event of an unexpected shape is ignored like one of an unknown kind.
+            guarded([&] { onEvent(method, params, session); }, [](const std::exception&) {});
+        });
+    browserGone_ = false;
+    return true;
+}
+
+void BrowserSession::retire() {
+    if (connection_) roundTripsBefore_ += connection_->roundTrips();
+    connection_.reset();
+    if (process_) {
+        process_->endProcesses();
+        retired_ = std::move(process_);
+    }
+}
+
+bool BrowserSession::launch(const std::string& address) {
+    if (!spawnProcess()) return false;
+    if (retired_) {
+        // The dead browser's profile goes while the new one starts up, which takes longer.
+        std::weak_ptr<bool> alive = alive_;
+        loop_.post([this, alive] {
+            if (!alive.expired()) retired_.reset();
+        });
+    }
+    if (!attachPage(address)) {
+        if (error_.empty()) error_ = "the browser did not open its page";
+        return false;
+    }
+    return true;
+}
+
+bool BrowserSession::attachPage(const std::string& address, bool newPage) {
+    return guarded(
+        [&] {
+            sessionId_.clear();
+            targetId_.clear();
+            if (!newPage) {
+                Reply targets =
+                    connection_->call("Target.getTargets", Json::object(), "", kStartTimeout);
+                if (!targets.ok) {
+                    error_ = "the browser does not answer: " + targets.error;
+                    return false;
+                }
+                for (const auto& info : targets.result.value("targetInfos", Json::array())) {
+                    if (info.value("type", "") == "page") {
+                        targetId_ = info.value("targetId", "");
+                        break;
+                    }
+                }
+            }
+            if (targetId_.empty()) {
+                Reply created = connection_->call("Target.createTarget", {{"url", "about:blank"}},
+                                                  "", kStartTimeout);
+                if (!created.ok) {
+                    error_ = "the browser cannot open a page: " + created.error;
+                    return false;
+                }
+                targetId_ = created.result.value("targetId", "");
+            }
+            page_.setTopFrame(targetId_);
+            Reply attached =
+                connection_->call("Target.attachToTarget",
+                                  {{"targetId", targetId_}, {"flatten", true}}, "", kStartTimeout);
+            if (!attached.ok) {
+                error_ = "cannot attach to the browser's page: " + attached.error;
+                return false;
+            }
+            sessionId_ = attached.result.value("sessionId", "");
+            return prepareAttachedPage(address);
+        },
+        [this](const std::exception& e) {
+            error_ = std::string("unexpected answer from the browser: ") + e.what();
+            return false;
+        });
+}
+
+bool BrowserSession::prepareAttachedPage(const std::string& address) {
+    std::vector<Connection::Command> setup = {
+        {"Page.enable", Json::object()},
+        {"Page.addScriptToEvaluateOnNewDocument",
+         {{"source", pageBridgeSource(token_)}, {"runImmediately", true}}},
+        {"Page.addScriptToEvaluateOnNewDocument",
+         {{"source", pageAgentSource(token_)},
+          {"worldName", kAgentWorld},
+          {"runImmediately", true}}},
+        // Only to know when pictures and style sheets are on their way; no bodies are kept.
+        {"Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}}},
+        {"Runtime.enable", Json::object()},
+        {"Emulation.setDeviceMetricsOverride",
+         {{"width", options_.viewportWidth},
+          {"height", options_.viewportHeight},
+          {"deviceScaleFactor", 1},
+          {"mobile", false}}},
+    };
+    const std::vector<Reply> replies =
+        connection_->callAll(std::move(setup), sessionId_, kStartTimeout);
+    for (const Reply& r : replies) {
+        if (!r.ok) {
+            error_ = "cannot prepare the browser's page: " + r.error;
+            return false;
+        }
+    }
+    if (!address.empty()) {
+        // Only now that the page's renderer has taken the scripts: they run before any script of
+        // the page. The browser answers a navigation itself, and one sent with the set-up could
+        // load the page before its renderer took them.
+        const std::uint64_t starts = page_.topFrameStarts();
+        Reply navigated =
+            connection_->call("Page.navigate", {{"url", address}}, sessionId_, kStartTimeout);
+        if (!navigated.ok) {
+            error_ = "cannot load the page: " + navigated.error;
+            return false;
+        }
+        page_.countAsLoadingUnlessTold(starts);
+    }
+    state_ = State::Ready;
+    page_.newIncarnation();
+    page_.noteChange();
+    return true;
+}
+
+bool BrowserSession::navigate(const std::string& address) {
+    lastAddress_ = address;
+    return guarded(
+        [&] {
+            if (!ready()) return false;
+            const std::uint64_t starts = page_.topFrameStarts();
+            Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
+            if (r.ok && r.result.contains("frameId")) {
+                page_.countAsLoadingUnlessTold(starts);
+                page_.noteChange();
+            }
+            return r.ok;
+        },
+        [](const std::exception&) { return false; });
+}
+
+void BrowserSession::onEvent(const std::string& method, const Json& params,
+                             const std::string& sessionId) {
+    if (method == "Connection.closed") {
+        onPageGone("the browser closed its pipe", true);
+        return;
+    }
+    if (sessionId.empty()) {
+        if (method == "Target.detachedFromTarget" &&
+            params.value("sessionId", std::string()) == sessionId_) {
+            onPageGone("the page was closed", true);
+        } else if (method == "Target.targetCrashed" &&
+                   params.value("targetId", std::string()) == targetId_) {
+            onPageGone("the page crashed", false);
+        }
+        return;
+    }
+    if (sessionId != sessionId_) return;
+
+    if (method == "Page.javascriptDialogOpening") {
+        // No page may block the player: every dialog is dismissed at once. Leaving the page is
+        // allowed, so that a page cannot keep the player from navigating.
+        bool leave = params.value("type", std::string()) == "beforeunload";
+        send("Page.handleJavaScriptDialog", {{"accept", leave}});
+    } else if (method == "Inspector.targetCrashed") {
+        onPageGone("the page crashed", false);
+    } else if (method == "Inspector.detached") {
+        onPageGone("the page was detached", true);
+    } else {
+        page_.take(method, params);
+    }
+}
+
+void BrowserSession::onPageGone(const std::string& why, bool browserGone) {
+    if (state_ == State::Stopped) return;
+    unresponsive_ = false;
+    const bool lostReadyPage = state_ == State::Ready;
+    if (lostReadyPage) ++crashes_;
+    page_.newIncarnation();
+    page_.clear();
+    browserGone_ = browserGone_ || browserGone;
+    error_ = why;
+    page_.noteChange();
+    // A dead page never answers: its callers are told at once instead of at their time-outs.
+    if (connection_) connection_->failSession(sessionId_, why);
+    state_ = State::Recovering;
+    scheduleRecovery(0ms);
+    if (lostReadyPage && pageLostListener_) pageLostListener_();
+}
+
+void BrowserSession::scheduleRecovery(std::chrono::milliseconds delay) {
+    if (recoveryTimer_) return;
+    std::weak_ptr<bool> alive = alive_;
+    recoveryTimer_ = loop_.addTimer(std::max(delay, 1ms), [this, alive] {
+        if (alive.expired()) return;
+        loop_.killTimer(recoveryTimer_);
+        recoveryTimer_ = 0;
+        recover();
+    });
+}
+
+void BrowserSession::recover() {
+    if (state_ != State::Recovering) return;
+    // Its calls would wait inside someone else's call, which could not return meanwhile.
+    if (Connection::callsWaiting()) {
+        scheduleRecovery(kRecoveryAfterCalls);
+        return;
+    }
+    if (recovering_) {
+        // A crash noticed while recovering: the running attempt finishes first.
+        scheduleRecovery(kRecoveryAfterRecovery);
+        return;
+    }
+    recovering_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    const std::string address = lastAddress_.empty() ? "about:blank" : lastAddress_;
+    bool ok = false;
+    if (!browserGone_ && connection_ && !connection_->closed()) {
+        // The renderer died but the browser lives: loading the page again brings a new one.
+        const std::uint64_t starts = page_.topFrameStarts();
+        Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
+        if (alive.expired()) return;
+        ok = r.ok;
+        if (ok) {
+            page_.countAsLoadingUnlessTold(starts);
+            state_ = State::Ready;
+            page_.setReloading(true);
+        }
+    }
+    if (!ok) {
+        retire();
+        ok = launch(address);
+        if (alive.expired()) return;
+        if (ok) page_.setReloading(true);
+    }
+    recovering_ = false;
+    page_.noteChange();
+    if (ok && state_ == State::Ready) {
+        ++recoveries_;
+        failedRecoveries_ = 0;
+        error_.clear();
+    } else {
+        // A browser that cannot start (or keeps dying) is tried again less and less often.
+        state_ = State::Recovering;
+        ++failedRecoveries_;
+        constexpr int kLastDoubling = 5;
+        scheduleRecovery(std::min(
+            kRetryLongest, kRetryFirst * (1 << std::min(failedRecoveries_ - 1, kLastDoubling))));
+    }
+}
+
+bool BrowserSession::renew() {
+    // Its calls would wait inside someone else's call, which could not return meanwhile.
+    if (!ready() || lastAddress_.empty() || recovering_ || Connection::callsWaiting()) {
+        return false;
+    }
+    const std::string oldPage = targetId_;
+    // Until the new page is attached, calls fail at once as during a recovery; the old page's
+    // objects are gone from now on.
+    state_ = State::Recovering;
+    page_.newIncarnation();
+    page_.clear();
+    page_.noteChange();
+    recovering_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    const bool ok = attachPage(lastAddress_, true);
+    if (alive.expired()) return false;
+    recovering_ = false;
+    // Only now: the old page plays on while the new one starts.
+    if (connection_ && !connection_->closed()) {
+        connection_->send("Target.closeTarget", {{"targetId", oldPage}}, "");
+    }
+    page_.noteChange();
+    if (!ok || state_ != State::Ready) {
+        // A browser that cannot open a page is replaced, as after a crash.
+        browserGone_ = true;
+        state_ = State::Recovering;
+        scheduleRecovery(0ms);
+        return false;
+    }
+    page_.setReloading(true);
+    return true;
+}
+
+}  // namespace page::cdp
