@@ -1,4 +1,4 @@
-#include "app/PageCheck.h"
+#include "app/program/PageCheck.h"
 
 #include <gtest/gtest.h>
 

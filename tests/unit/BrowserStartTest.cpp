@@ -10,9 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/PlayerForm.h"
-#include "app/PlayerGlobals.h"
-#include "app/StartUp.h"
+#include "app/player/Player.h"
+#include "app/player/PlayerForm.h"
 #include "framework/FrameworkContext.h"
 #include "platform/offscreen/OffscreenWindowSystem.h"
 
@@ -55,31 +54,27 @@ page::cdp::PageHost::Options hostOptions(const SilentBrowser& browser) {
 
 class BrowserStartTest : public ::testing::Test {
 protected:
-    BrowserStartTest() { app::constructGlobals(g, loop); }
-    ~BrowserStartTest() override { app::destroyGlobals(g); }
-
     SilentBrowser browser;
     platform::EventLoop loop{platform::EventLoop::TimeSource::Manual};
     platform::OffscreenWindowSystem windows{loop};
     framework::FrameworkContext context{windows};
-    app::PlayerGlobals g;
     app::PlayerForm form{windows, loop, hostOptions(browser)};
-    app::StartUp startUp{loop, g, form, "file:///srv/station/index.html"};
+    app::Player player{loop, form, "file:///srv/station/index.html"};
 };
 
 }  // namespace
 
 TEST_F(BrowserStartTest, ASilentBrowserIsWaitedForOnceAndTriedAgainLater) {
-    startUp.onPlayerWindowCreated();
+    player.onPlayerWindowCreated();
     // The start waits up to its time-out while the poll timer ticks every 100 ms.
-    ASSERT_TRUE(loop.runFor(60s, [&] { return !startUp.noticeText().empty(); }))
+    ASSERT_TRUE(loop.runFor(60s, [&] { return !player.noticeText().empty(); }))
         << "the failed start was not told";
     const auto failed = loop.now();
     EXPECT_EQ(browser.starts(), 1) << "a tick started another browser during the first start";
-    EXPECT_NE(startUp.noticeText().find("does not answer"), std::string::npos)
-        << startUp.noticeText();
+    EXPECT_NE(player.noticeText().find("does not answer"), std::string::npos)
+        << player.noticeText();
     EXPECT_FALSE(form.host().ready());
 
     ASSERT_TRUE(loop.runFor(60s, [&] { return browser.starts() == 2; }));
-    EXPECT_GE(loop.now() - failed, std::chrono::milliseconds(app::StartUp::kRetryMs));
+    EXPECT_GE(loop.now() - failed, std::chrono::milliseconds(app::Player::kRetryMs));
 }

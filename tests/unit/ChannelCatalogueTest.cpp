@@ -1,4 +1,5 @@
-#include "app/ChannelCatalogue.h"
+#include "app/station/ChannelCatalogue.h"
+#include "app/station/PageContract.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,8 @@ TEST(ChannelCatalogueTest, OnlyTheSpecialColumnCarriesFixedIcons) {
 }
 
 TEST(ChannelCatalogueTest, QueriesFindScenesBareAndChannelsBetweenSpaces) {
-    EXPECT_EQ(ChannelCatalogue::sceneQuery("学习"), "innerText=学习");
-    EXPECT_EQ(ChannelCatalogue::channelQuery("私人频道"), "innerText= 私人频道 ");
+    EXPECT_EQ(app::contract::sceneEntry("学习"), "innerText=学习");
+    EXPECT_EQ(app::contract::channelEntry("私人频道"), "innerText= 私人频道 ");
     EXPECT_EQ(ChannelCatalogue::queryFor("舒缓"), "innerText=舒缓");
     EXPECT_EQ(ChannelCatalogue::queryFor("华语"), "innerText= 华语 ");
     EXPECT_EQ(ChannelCatalogue::queryFor("中国好声音"), "innerText= 中国好声音 ");

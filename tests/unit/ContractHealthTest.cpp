@@ -1,4 +1,4 @@
-#include "app/ContractHealth.h"
+#include "app/player/ContractHealth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/CoverFile.h"
+#include "app/desktop/CoverFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

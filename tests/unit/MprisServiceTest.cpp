@@ -1,4 +1,4 @@
-#include "app/MprisService.h"
+#include "app/desktop/MprisService.h"
 
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>

@@ -1,4 +1,4 @@
-#include "app/PageAddress.h"
+#include "app/station/PageAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/PageReload.h"
+#include "app/station/PageReload.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -6,12 +6,8 @@
 #include <chrono>
 #include <vector>
 
-#include "app/ChannelPanel.h"
-#include "app/PageSync.h"
-#include "app/PlayerCommands.h"
-#include "app/PlayerForm.h"
-#include "app/PlayerGlobals.h"
-#include "app/StartUp.h"
+#include "app/player/Player.h"
+#include "app/player/PlayerForm.h"
 #include "framework/FrameworkContext.h"
 #include "platform/offscreen/OffscreenWindowSystem.h"
 
@@ -32,11 +28,9 @@ page::cdp::PageHost::Options missingBrowser() {
 class PlayerWindowTest : public ::testing::Test {
 protected:
     PlayerWindowTest() {
-        app::constructGlobals(g, loop);
-        startUp.onPlayerWindowCreated();
+        player.onPlayerWindowCreated();
         loop.runFor(50ms);
     }
-    ~PlayerWindowTest() override { app::destroyGlobals(g); }
 
     // A control's rectangle in the window's client area.
     static Rect clientRect(const framework::Control& control) {
@@ -54,17 +48,17 @@ protected:
         windows.mouseUp(at);
         loop.runFor(20ms);
     }
+    bool splashGone() const { return player.state().splash == app::SplashState::Gone; }
     void removeSplash() {
-        startUp.takeBackground();
-        ASSERT_TRUE(loop.runFor(3s, [&] { return startUp.splashGone(); }));
+        player.takeBackground();
+        ASSERT_TRUE(loop.runFor(3s, [&] { return splashGone(); }));
     }
 
     platform::EventLoop loop{platform::EventLoop::TimeSource::Manual};
     platform::OffscreenWindowSystem windows{loop};
     framework::FrameworkContext context{windows};
-    app::PlayerGlobals g;
     app::PlayerForm form{windows, loop, missingBrowser()};
-    app::StartUp startUp{loop, g, form, "file:///srv/station/index.html"};
+    app::Player player{loop, form, "file:///srv/station/index.html"};
 };
 
 }  // namespace
@@ -76,104 +70,174 @@ TEST_F(PlayerWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
         Rect rect;
     };
     const Row rows[] = {
-        {"topBar", g.topBar.get(), {0, 0, 1188, 60}},
-        {"logoPicture", g.logoPicture.get(), {14, 20, 122, 36}},
-        {"contentArea", g.contentArea.get(), {0, 60, 1188, 538}},
-        {"footerLabel", g.footerLabel.get(), {14, 560, 100, 20}},
-        {"spectrumPicture", g.spectrumPicture.get(), {245, 75, 14, 10}},
-        {"channelNameLabel", g.channelNameLabel.get(), {265, 60, 110, 30}},
-        {"coverPicture", g.coverPicture.get(), {255, 110, 240, 240}},
-        {"resumeOverlay", g.resumeOverlay.get(), {255, 110, 240, 240}},
-        {"songInfo", g.songInfo.get(), {255, 360, 240, 65}},
-        {"playPauseButton", g.playPauseButton.get(), {275, 440, 20, 20}},
-        {"nextButton", g.nextButton.get(), {335, 440, 20, 20}},
-        {"likeButton", g.likeButton.get(), {395, 440, 20, 20}},
-        {"trashButton", g.trashButton.get(), {455, 440, 20, 20}},
-        {"lyricsView", g.lyricsView.get(), {525, 120, 270, 390}},
-        {"switchButton", g.switchButton.get(), {1073, 150, 115, 275}},
-        {"channelPanel", g.channelPanel.get(), {1188, 60, 1073, 538}},
-        {"channelContent", g.channelContent.get(), {1188, 60, 1073, 760}},
-        {"channelScroll", g.channelScroll.get(), {1188 + 1058, 60, 15, 538}},
-        {"sceneHint", g.sceneHint.get(), {1188 + 226, 60, 620, 20}},
-        {"scene 6", g.sceneButtons[5].get(), {1188 + 870, 60 + 45, 140, 80}},
-        {"category 4", g.categoryLabels[3].get(), {1188 + 530, 60 + 155, 140, 20}},
-        {"channel 42", g.channelButtons[41].get(), {1188 + 20, 60 + 680, 140, 40}},
-        {"splashCover", g.splashCover.get(), {0, 0, 1188, 598}},
-        {"splashLogo", g.splashLogo.get(), {533, 281, 122, 36}},
+        {"topBar", &player.topBar, {0, 0, 1188, 60}},
+        {"logoPicture", &player.logoPicture, {14, 20, 122, 36}},
+        {"contentArea", &player.contentArea, {0, 60, 1188, 538}},
+        {"footerLabel", &player.footerLabel, {14, 560, 100, 20}},
+        {"spectrumPicture", &player.spectrumPicture, {245, 75, 14, 10}},
+        {"channelNameLabel", &player.channelNameLabel, {265, 60, 110, 30}},
+        {"coverPicture", &player.coverPicture, {255, 110, 240, 240}},
+        {"resumeOverlay", &player.resumeOverlay, {255, 110, 240, 240}},
+        {"songInfo", &player.songInfo, {255, 360, 240, 65}},
+        {"playPauseButton", &player.playPauseButton, {275, 440, 20, 20}},
+        {"nextButton", &player.nextButton, {335, 440, 20, 20}},
+        {"likeButton", &player.likeButton, {395, 440, 20, 20}},
+        {"trashButton", &player.trashButton, {455, 440, 20, 20}},
+        {"lyricsView", &player.lyricsView, {525, 120, 270, 390}},
+        {"switchButton", &player.switchButton, {1073, 150, 115, 275}},
+        {"channelPanel", &player.channelPanel, {1188, 60, 1073, 538}},
+        {"channelContent", &player.channelContent, {1188, 60, 1073, 760}},
+        {"channelScroll", &player.channelScroll, {1188 + 1058, 60, 15, 538}},
+        {"sceneHint", &player.sceneHint, {1188 + 226, 60, 620, 20}},
+        {"scene 6", &player.sceneButtons[5], {1188 + 870, 60 + 45, 140, 80}},
+        {"category 4", &player.categoryLabels[3], {1188 + 530, 60 + 155, 140, 20}},
+        {"channel 42", &player.channelButtons[41], {1188 + 20, 60 + 680, 140, 40}},
+        {"splashCover", &player.splashCover, {0, 0, 1188, 598}},
+        {"splashLogo", &player.splashLogo, {533, 281, 122, 36}},
     };
     for (const auto& row : rows) EXPECT_EQ(clientRect(*row.control), row.rect) << row.name;
 }
 
+// The window's objects are made in the description's order and unmade in the reverse one, which
+// the order of their declaration decides: later members lie at higher addresses.
+TEST_F(PlayerWindowTest, ObjectsAreDeclaredInTheDescriptionsOrder) {
+    std::vector<std::pair<const char*, const void*>> order = {
+        {"page", &player.page},
+        {"playerWindow", &player.playerWindow},
+        {"pollTimer", &player.pollTimer},
+        {"lyricTimer", &player.lyricTimer},
+        {"topBar", &player.topBar},
+        {"contentArea", &player.contentArea},
+        {"logoPicture", &player.logoPicture},
+        {"footerLabel", &player.footerLabel},
+        {"resumeOverlay", &player.resumeOverlay},
+        {"playPauseButton", &player.playPauseButton},
+        {"nextButton", &player.nextButton},
+        {"switchButton", &player.switchButton},
+        {"channelScroll", &player.channelScroll},
+        {"channelContent", &player.channelContent},
+        {"images", &player.images},
+        {"spectrumPicture", &player.spectrumPicture},
+        {"slideTimer", &player.slideTimer},
+        {"sceneButtons", &player.sceneButtons},
+        {"channelNameLabel", &player.channelNameLabel},
+        {"channelButtons", &player.channelButtons},
+        {"playerPage", &player.playerPage},
+        {"channelPanel", &player.channelPanel},
+        {"infoPanel", &player.infoPanel},
+        {"lyricPanel", &player.lyricPanel},
+        {"coverPicture", &player.coverPicture},
+        {"songInfo", &player.songInfo},
+        {"titleLabel", &player.titleLabel},
+        {"albumLabel", &player.albumLabel},
+        {"artistLabel", &player.artistLabel},
+        {"buttonRow", &player.buttonRow},
+        {"likeButton", &player.likeButton},
+        {"trashButton", &player.trashButton},
+        {"lyricsView", &player.lyricsView},
+        {"sceneHint", &player.sceneHint},
+        {"categoryLabels", &player.categoryLabels},
+        {"splashCover", &player.splashCover},
+        {"splashLogo", &player.splashLogo},
+    };
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        EXPECT_LT(order[i - 1].second, order[i].second)
+            << order[i - 1].first << " is declared after " << order[i].first;
+    }
+}
+
 TEST_F(PlayerWindowTest, ChildrenAreStackedInTheOrderTheyWereAdded) {
     std::vector<framework::ControlId> children;
-    g.playerWindow->children(children);
-    const std::vector<framework::ControlId> window = {g.topBar->id(),
-                                                      g.playerWindow->closeButton().id(),
-                                                      g.playerWindow->minimizeButton().id(),
-                                                      g.contentArea->id(),
-                                                      g.footerLabel->id(),
-                                                      g.splashCover->id()};
+    player.playerWindow.children(children);
+    const std::vector<framework::ControlId> window = {player.topBar.id(),
+                                                      player.playerWindow.closeButton().id(),
+                                                      player.playerWindow.minimizeButton().id(),
+                                                      player.contentArea.id(),
+                                                      player.footerLabel.id(),
+                                                      player.splashCover.id()};
     EXPECT_EQ(children, window);
-    g.playerPage->children(children);
-    const std::vector<framework::ControlId> page = {g.spectrumPicture->id(),
-                                                    g.channelNameLabel->id(), g.infoPanel->id(),
-                                                    g.lyricPanel->id(), g.switchButton->id(),
-                                                    g.contractHealth->id()};
+    player.playerPage.children(children);
+    const std::vector<framework::ControlId> page = {player.spectrumPicture.id(),
+                                                    player.channelNameLabel.id(), player.infoPanel.id(),
+                                                    player.lyricPanel.id(), player.switchButton.id(),
+                                                    player.contractHealth.id()};
     EXPECT_EQ(children, page);
 }
 
 TEST_F(PlayerWindowTest, StartsPlayingWithEmptyFactsAndNoCover) {
-    EXPECT_EQ(g.playPauseButton->tipText(), "暂停[空格键]");
-    EXPECT_EQ(g.playPauseButton->image(), g.images->imageNamed("暂停"));
-    EXPECT_EQ(g.resumeOverlay->alpha(), 1);
-    EXPECT_TRUE(g.spectrumPicture->isPlaying());
-    EXPECT_EQ(g.logoPicture->image(), g.images->imageNamed("漫音行logo"));
-    EXPECT_EQ(g.coverPicture->image(), nullptr);
+    EXPECT_EQ(player.playPauseButton.tipText(), "暂停[空格键]");
+    EXPECT_EQ(player.playPauseButton.image(), player.images.imageNamed("暂停"));
+    EXPECT_EQ(player.resumeOverlay.alpha(), 1);
+    EXPECT_TRUE(player.spectrumPicture.isPlaying());
+    EXPECT_EQ(player.logoPicture.image(), player.images.imageNamed("漫音行logo"));
+    EXPECT_EQ(player.coverPicture.image(), nullptr);
     for (const auto* label :
-         {g.channelNameLabel.get(), g.titleLabel.get(), g.albumLabel.get(), g.artistLabel.get()}) {
+         {&player.channelNameLabel, &player.titleLabel, &player.albumLabel, &player.artistLabel}) {
         EXPECT_EQ(label->text(), "");
     }
-    EXPECT_EQ(g.switchButton->state(), 0);
+    EXPECT_EQ(player.switchButton.state(), 0);
 }
 
 TEST_F(PlayerWindowTest, ABrowserThatCannotStartIsToldOnTheSplash) {
     EXPECT_FALSE(form.host().ready());
-    EXPECT_NE(startUp.noticeText().find("/nonexistent/chromium"), std::string::npos)
-        << startUp.noticeText();
-    EXPECT_FALSE(startUp.splashGone());
+    EXPECT_NE(player.noticeText().find("/nonexistent/chromium"), std::string::npos)
+        << player.noticeText();
+    EXPECT_FALSE(splashGone());
 }
 
 TEST_F(PlayerWindowTest, TheSplashSlidesAwayAlsoWithoutABackgroundPicture) {
     // The page host has no page, so there is no background picture to take.
-    startUp.takeBackground();
-    EXPECT_EQ(g.playerWindow->backgroundImage(), nullptr);
+    player.takeBackground();
+    EXPECT_EQ(player.playerWindow.backgroundImage(), nullptr);
+    EXPECT_EQ(player.state().splash, app::SplashState::Leaving);
     std::vector<int> ys;
-    while (!startUp.splashGone() && ys.size() < 100) {
-        ys.push_back(g.splashCover->y());
+    while (!splashGone() && ys.size() < 100) {
+        ys.push_back(player.splashCover.y());
         loop.runFor(20ms);
     }
-    ASSERT_TRUE(startUp.splashGone());
+    ASSERT_TRUE(splashGone());
     ASSERT_GE(ys.size(), 60u);
     EXPECT_EQ(ys.front(), -10) << "the first step comes at once";
     EXPECT_EQ(ys.back(), -600) << "the last place before it goes";
-    EXPECT_EQ(g.splashCover->id(), 0);
-    EXPECT_EQ(g.splashLogo->id(), 0);
+    EXPECT_EQ(player.splashCover.id(), 0);
+    EXPECT_EQ(player.splashLogo.id(), 0);
 }
 
 TEST_F(PlayerWindowTest, TheSwitchStripSlidesThePanelInAndOut) {
     removeSplash();
+    EXPECT_EQ(player.state().panel, app::PanelState::Closed);
     click(screen(1073 + 57, 150 + 130));
-    EXPECT_EQ(g.switchButton->state(), 1);
+    EXPECT_EQ(player.switchButton.state(), 1);
+    EXPECT_EQ(player.state().panel, app::PanelState::Opening);
     loop.runFor(600ms);
-    EXPECT_EQ(g.playerPage->x(), -1073);
-    EXPECT_EQ(g.channelPanel->x(), 115);
-    EXPECT_EQ(g.slideTimer->interval(), 0);
+    EXPECT_EQ(player.playerPage.x(), -1073);
+    EXPECT_EQ(player.channelPanel.x(), 115);
+    EXPECT_EQ(player.slideTimer.interval(), 0);
+    EXPECT_EQ(player.state().panel, app::PanelState::Open);
 
     click(screen(57, 150 + 130));
-    EXPECT_EQ(g.switchButton->state(), 0);
+    EXPECT_EQ(player.switchButton.state(), 0);
+    EXPECT_EQ(player.state().panel, app::PanelState::Closing);
     loop.runFor(600ms);
-    EXPECT_EQ(g.playerPage->x(), 0);
-    EXPECT_EQ(g.channelPanel->x(), 1188);
+    EXPECT_EQ(player.playerPage.x(), 0);
+    EXPECT_EQ(player.channelPanel.x(), 1188);
+    EXPECT_EQ(player.state().panel, app::PanelState::Closed);
+}
+
+// A click on the strip while the panel slides in sends it back out, from the open position.
+TEST_F(PlayerWindowTest, AClickDuringASlideTurnsItRound) {
+    removeSplash();
+    click(screen(1073 + 57, 150 + 130));
+    loop.runFor(100ms);
+    const int x = player.playerPage.x();
+    ASSERT_LT(x, 0);
+    ASSERT_GT(x, -1073);
+    click(screen(1073 + 57 + x, 150 + 130));
+    EXPECT_EQ(player.state().panel, app::PanelState::Closing);
+    EXPECT_EQ(player.switchButton.state(), 0);
+    loop.runFor(600ms);
+    EXPECT_EQ(player.playerPage.x(), 0);
+    EXPECT_EQ(player.state().panel, app::PanelState::Closed);
 }
 
 TEST_F(PlayerWindowTest, ElevenWheelNotchesScrollToTheEndAndNoFurtherButNotOverAButton) {
@@ -187,49 +251,51 @@ TEST_F(PlayerWindowTest, ElevenWheelNotchesScrollToTheEndAndNoFurtherButNotOverA
     for (int notch = 1; notch <= 12; ++notch) {
         windows.wheel(bare, -120);
         loop.runFor(20ms);
-        EXPECT_EQ(g.channelScroll->position(), std::min(notch * 20, 220)) << notch;
+        EXPECT_EQ(player.channelScroll.position(), std::min(notch * 20, 220)) << notch;
     }
-    EXPECT_EQ(g.channelContent->y(), -220);
+    EXPECT_EQ(player.channelContent.y(), -220);
     windows.mouseMove(button);
     windows.wheel(button, 120);
     loop.runFor(20ms);
-    EXPECT_EQ(g.channelContent->y(), -220);
+    EXPECT_EQ(player.channelContent.y(), -220);
     windows.mouseMove(bare);
     windows.wheel(bare, 120);
     loop.runFor(20ms);
-    EXPECT_EQ(g.channelContent->y(), -200);
+    EXPECT_EQ(player.channelContent.y(), -200);
 }
 
 TEST_F(PlayerWindowTest, TheButtonAndTheCoverVeilTogglePauseAndNextShowsPlaying) {
     removeSplash();
     click(screen(275 + 10, 440 + 10));
-    EXPECT_EQ(g.playPauseButton->tipText(), "播放[空格键]");
-    EXPECT_EQ(g.playPauseButton->image(), g.images->imageNamed("播放"));
-    EXPECT_EQ(g.resumeOverlay->alpha(), 255);
-    EXPECT_FALSE(g.spectrumPicture->isPlaying());
+    EXPECT_EQ(player.state().play, app::PlayState::Paused);
+    EXPECT_EQ(player.playPauseButton.tipText(), "播放[空格键]");
+    EXPECT_EQ(player.playPauseButton.image(), player.images.imageNamed("播放"));
+    EXPECT_EQ(player.resumeOverlay.alpha(), 255);
+    EXPECT_FALSE(player.spectrumPicture.isPlaying());
 
     click(screen(255 + 120, 110 + 120));  // the veil over the cover
-    EXPECT_EQ(g.playPauseButton->tipText(), "暂停[空格键]");
-    EXPECT_EQ(g.resumeOverlay->alpha(), 1);
-    EXPECT_TRUE(g.spectrumPicture->isPlaying());
+    EXPECT_EQ(player.state().play, app::PlayState::Playing);
+    EXPECT_EQ(player.playPauseButton.tipText(), "暂停[空格键]");
+    EXPECT_EQ(player.resumeOverlay.alpha(), 1);
+    EXPECT_TRUE(player.spectrumPicture.isPlaying());
 
     click(screen(255 + 120, 110 + 120));
     click(screen(335 + 10, 440 + 10));  // next
-    EXPECT_EQ(g.playPauseButton->tipText(), "暂停[空格键]");
-    EXPECT_FALSE(g.spectrumPicture->isPlaying()) << "the spectrum waits for the next toggle";
+    EXPECT_EQ(player.playPauseButton.tipText(), "暂停[空格键]");
+    EXPECT_FALSE(player.spectrumPicture.isPlaying()) << "the spectrum waits for the next toggle";
 }
 
 TEST_F(PlayerWindowTest, ThePlayingChannelIsMarkedWhenThePanelOpens) {
-    g.channelNameLabel->setText("华语");
-    app::markCurrentChannel(g);
+    player.showChannel("华语");
+    player.markCurrentChannel();
     for (int i = 0; i < 42; ++i)
-        EXPECT_EQ(g.channelButtons[i]->selected(), i == 4 ? 1 : 0) << i + 1;
-    for (const auto& scene : g.sceneButtons) EXPECT_EQ(scene->selected(), 0);
+        EXPECT_EQ(player.channelButtons[i].selected(), i == 4 ? 1 : 0) << i + 1;
+    for (const auto& scene : player.sceneButtons) EXPECT_EQ(scene.selected(), 0);
 
-    g.channelNameLabel->setText("学习");
-    app::markCurrentChannel(g);
-    EXPECT_EQ(g.sceneButtons[0]->selected(), 1);
-    EXPECT_EQ(g.channelButtons[4]->selected(), 0);
+    player.showChannel("学习");
+    player.markCurrentChannel();
+    EXPECT_EQ(player.sceneButtons[0].selected(), 1);
+    EXPECT_EQ(player.channelButtons[4].selected(), 0);
 }
 
 // Without a page every poll finds the same nothing, and asks the browser nothing: the page's two
@@ -241,27 +307,27 @@ TEST_F(PlayerWindowTest, PageTicksSleepWhileNothingMovesAndWakeOnTheirPhase) {
     auto at = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(loop.now() - start).count();
     };
-    g.pollTimer->setInterval(0);
-    g.pollTimer->setTickHandler([&] {
+    player.pollTimer.setInterval(0);
+    player.pollTimer.setTickHandler([&] {
         polls.push_back(at());
-        app::pollPage(g);
+        player.pollPage();
     });
-    g.lyricTimer->setTickHandler([&] {
+    player.lyricTimer.setTickHandler([&] {
         follows.push_back(at());
-        app::followLyrics(g);
+        player.followLyrics();
     });
-    app::wakeOnPageChanges(g);
-    g.pollTimer->setInterval(100);
+    player.wakeOnPageChanges();
+    player.pollTimer.setInterval(100);
     loop.runUntil(start + 1234ms);
     EXPECT_EQ(polls, std::vector<long>{100});
     EXPECT_EQ(follows, std::vector<long>{110}) << "the first poll starts the lyric tick";
-    EXPECT_TRUE(g.pollTimer->asleep());
-    EXPECT_TRUE(g.lyricTimer->asleep());
+    EXPECT_TRUE(player.pollTimer.asleep());
+    EXPECT_TRUE(player.lyricTimer.asleep());
 
     form.host().stop();
     loop.runUntil(start + 2s);
     EXPECT_EQ(polls, (std::vector<long>{100, 1300}));
     EXPECT_EQ(follows, (std::vector<long>{110, 1240}));
-    EXPECT_TRUE(g.pollTimer->asleep());
-    EXPECT_TRUE(g.lyricTimer->asleep());
+    EXPECT_TRUE(player.pollTimer.asleep());
+    EXPECT_TRUE(player.lyricTimer.asleep());
 }

@@ -1,4 +1,4 @@
-#include "app/ShutdownSignals.h"
+#include "app/program/ShutdownSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/SlideMotion.h"
+#include "app/player/SlideMotion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/StationLocator.h"
+#include "app/program/StationLocator.h"
 
 #include <gtest/gtest.h>
 

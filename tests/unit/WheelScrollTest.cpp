@@ -1,4 +1,4 @@
-#include "app/WheelScroll.h"
+#include "app/player/WheelScroll.h"
 
 #include <gtest/gtest.h>
 

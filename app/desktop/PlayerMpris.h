@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/desktop/CoverFile.h"
+#include "app/desktop/MprisService.h"
+#include "app/player/Player.h"
+
+namespace app {
+
+// The player's side of MPRIS: an observer of the player's state that tells the bus service what
+// the window shows (play state, song, cover, lyrics), and answers the service's commands the way
+// the window's buttons do. The service announces only what really changed; the cover is written
+// to a private file only when the window takes a new one.
+class PlayerMpris {
+public:
+    // `quit` closes the window the way its close button does. The bus is reached once the loop
+    // runs, so that the splash is not held up.
+    PlayerMpris(platform::EventLoop& loop, Player& player, std::function<void()> quit);
+    ~PlayerMpris();
+    PlayerMpris(const PlayerMpris&) = delete;
+    PlayerMpris& operator=(const PlayerMpris&) = delete;
+
+    // Null without a session bus.
+    MprisService* service() const { return service_.get(); }
+
+private:
+    void connect();
+    void follow(const PlayerState& state);
+    MprisService::Commands commands();
+
+    platform::EventLoop& loop_;
+    Player& player_;
+    std::function<void()> quit_;
+    std::size_t observer_ = 0;
+    std::unique_ptr<MprisService> service_;
+    CoverFile cover_;
+    MprisService::Song shown_;
+    // The picture the written file was made from; compared, never read.
+    const drawing::Image* coverShown_ = nullptr;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace app

@@ -1,0 +1,86 @@
+#include "app/program/CommandLine.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "app/station/PageAddress.h"
+
+namespace app {
+
+namespace {
+
+CommandLine only(CommandLine::Action action, std::string problem = {}) {
+    CommandLine result;
+    result.action = action;
+    result.problem = std::move(problem);
+    return result;
+}
+
+CommandLine usageError(std::string problem) {
+    return only(CommandLine::Action::UsageError, std::move(problem));
+}
+
+// The page's address, or empty when the text names neither an address nor an existing file.
+std::string pageAddressOf(const std::string& text) {
+    if (isPageAddress(text)) return text;
+    struct stat info {};
+    if (stat(text.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    char resolved[PATH_MAX];
+    if (!realpath(text.c_str(), resolved)) return {};
+    return fileAddress(resolved);
+}
+
+}  // namespace
+
+CommandLine CommandLine::parse(std::span<const std::string> arguments) {
+    CommandLine result;
+    bool checking = false;
+    bool playing = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help") return only(Action::Help);
+        if (argument == "--version") return only(Action::Version);
+        std::string option;
+        std::string value;
+        for (const std::string name : {"--page", "--check-page"}) {
+            if (argument == name) {
+                if (i + 1 == arguments.size()) return usageError(name + " needs an address");
+                option = name;
+                value = arguments[++i];
+            } else if (argument.starts_with(name + "=")) {
+                option = name;
+                value = argument.substr(name.size() + 1);
+            }
+        }
+        if (option.empty()) return usageError("unknown argument: " + argument);
+        (option == "--page" ? playing : checking) = true;
+        result.page = pageAddressOf(value);
+        if (result.page.empty()) {
+            return usageError("not a page address or an existing file: " + value);
+        }
+    }
+    if (checking && playing) return usageError("--check-page and --page do not go together");
+    if (checking) result.action = Action::CheckPage;
+    return result;
+}
+
+std::string CommandLine::usage(std::string_view program) {
+    const std::string name(program);
+    return "Usage: " + name +
+           " [--page URL | --check-page URL]\n"
+           "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
+           "A player that already runs on this display is brought to the front instead (and\n"
+           "opens the page when one is named).\n"
+           "\n"
+           "  --page URL         open this page instead: an http, https or file address, or\n"
+           "                     the path of a page file\n"
+           "  --check-page URL   load the page without a window and tell, one line per\n"
+           "                     query, what the player would find on it; exit status 0 when\n"
+           "                     it finds everything, 1 otherwise\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n";
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#include "app/program/PlayerProgram.h"
+
+#include <malloc.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "app/desktop/PlayerMpris.h"
+#include "app/player/Player.h"
+#include "app/player/PlayerForm.h"
+#include "app/program/ShutdownSignals.h"
+#include "app/station/PageAddress.h"
+#include "controls/TipWindow.h"
+#include "drawing/Initialise.h"
+#include "framework/FrameworkContext.h"
+
+namespace app {
+
+int runPlayer(const std::string& startAddress, SingleInstance& instance) {
+    // A browser that dies must not take the player with it through a write to its pipe.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Pictures larger than this come from their own mappings, which go back to the system when
+    // they are freed and hold no memory where nothing was drawn. The C library raises the limit
+    // after the first such picture is freed (the splash, a panel), and from then on every
+    // picture below its size stayed in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    platform::EventLoop loop;
+
+    std::string error;
+    auto windows = platform::openWindowSystem(loop, false, &error);
+    if (!windows) {
+        std::fprintf(stderr, "岚栖FM: %s\n", error.c_str());
+        return 1;
+    }
+    drawing::initialise();
+    framework::FrameworkContext context(*windows);
+    context.setTip(std::make_unique<controls::TipWindow>(*windows));
+    context.updateWorkArea();
+
+    page::cdp::PageHost::Options hostOptions;
+    hostOptions.browser.localOnly = isLocalAddress(startAddress);
+    PlayerForm form(*windows, loop, std::move(hostOptions));
+    ShutdownSignals signals(loop, [&form] { form.close(); });
+    // Unmade before the form: its page is read through the form's page host to the end.
+    Player player(loop, form, startAddress);
+    player.onPlayerWindowCreated();
+    PlayerMpris mpris(loop, player, [&form] { form.close(); });
+    instance.serve(loop, [&player](const std::string& page) {
+        player.raise();
+        if (!page.empty()) player.openPage(page);
+    });
+    // Also ends the nested runs of page waits at once, so a close never waits for the page.
+    loop.addPrepareHook([&] {
+        if (!form.windowAlive()) loop.quit();
+        return false;
+    });
+    loop.run();
+    instance.stopServing();
+    return 0;
+}
+
+}  // namespace app

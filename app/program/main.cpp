@@ -1,0 +1,51 @@
+// The 岚栖FM player: plays an FM station page (by default the bundled station) in a window of
+// its own.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/program/CommandLine.h"
+#include "app/station/PageAddress.h"
+#include "app/program/PageCheck.h"
+#include "app/program/PlayerProgram.h"
+#include "app/desktop/SingleInstance.h"
+#include "app/program/StationLocator.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const app::CommandLine command = app::CommandLine::parse(arguments);
+    const std::string usage = app::CommandLine::usage("lanqifm");
+    switch (command.action) {
+        case app::CommandLine::Action::Help:
+            std::fputs(usage.c_str(), stdout);
+            return 0;
+        case app::CommandLine::Action::Version:
+            std::printf("lanqifm %s\n", LANQI_VERSION);
+            return 0;
+        case app::CommandLine::Action::UsageError:
+            std::fprintf(stderr, "lanqifm: %s\n%s", command.problem.c_str(), usage.c_str());
+            return 2;
+        case app::CommandLine::Action::CheckPage: {
+            page::cdp::PageHost::Options options;
+            options.browser.localOnly = app::isLocalAddress(command.page);
+            return app::PageCheck::run(command.page, stdout, std::move(options));
+        }
+        case app::CommandLine::Action::Run:
+            break;
+    }
+    // A player of this user on this display comes to the front instead.
+    const char* display = std::getenv("DISPLAY");
+    app::SingleInstance instance(display ? display : "", command.page);
+    if (instance.outcome() == app::SingleInstance::Outcome::Told) return 0;
+    std::string page = command.page;
+    if (page.empty()) {
+        page = app::StationLocator::find(app::StationLocator::runningExecutable());
+        if (page.empty()) {
+            std::fprintf(stderr,
+                         "岚栖FM: the bundled station is missing; name a page with --page URL\n");
+            return 1;
+        }
+    }
+    return app::runPlayer(page, instance);
+}
