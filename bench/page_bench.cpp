@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/station/StationPage.h"
 #include "page/PageAutomation.h"
 #include "page/cdp/BrowserProcess.h"
 #include "page/cdp/Connection.h"
@@ -28,7 +29,6 @@
 using namespace std::chrono_literals;
 using page::PageAutomation;
 using page::PageObject;
-using page::PageObjectList;
 
 namespace {
 
@@ -64,34 +64,21 @@ Bench& bench() {
     return b;
 }
 
-// The player's pollPage: five lookups, the channel name, three first-a texts, one first-img src,
-// the busy state.
+// The player's pollPage reads: the busy state, the channel name, three first-a texts, one
+// first-img src.
 std::string pollPage(PageAutomation& page) {
+    app::StationPage station(page);
     std::string out = page.busy() ? "busy" : "";
-    PageObject el;
-    if (page.findElement("className=channel-name", el)) out += page.innerText(el);
-    for (const char* q :
-         {"className=fm-song-title", "className=fm-album-name", "className=fm-artist-name"}) {
-        PageObjectList inner;
-        if (page.findElement(q, el) && page.getElementsByTagName(el, "a", &inner))
-            out += page.innerText(inner[0]);
+    for (const auto& fact : {station.channelName(), station.title(), station.album(),
+                             station.artist(), station.coverAddress()}) {
+        out += fact.value_or("");
     }
-    PageObjectList imgs;
-    if (page.findElement("class=fm-album", el) && page.getElementsByTagName(el, "img", &imgs))
-        out += page.src(imgs[0]);
     return out;
 }
 
 // The player's followLyrics: the 1-based position of the current line, 0 when none.
 int followLyrics(PageAutomation& page) {
-    PageObject lrc;
-    page.findElement("className=fm-lrc-main ui-lrc ui-lrc-vertical lrc", lrc);
-    PageObjectList lines;
-    int n = page.getElementsByTagName(lrc, "li", &lines);
-    for (int i = 0; i < n; ++i) {
-        if (page.attribute(lines[i], "className") == "ui-lrc-sentence ui-lrc-current") return i + 1;
-    }
-    return 0;
+    return app::StationPage(page).currentLyricLine();
 }
 
 template <typename Work>
@@ -304,13 +291,8 @@ void BM_StationPolling(benchmark::State& state) {
             if (timers) {
                 ids.push_back(loop.addTimer(100ms, [&, poll] {
                     if (!poll) return;
-                    PageObject el;
-                    PageObjectList inner;
-                    std::string title;
-                    if (polled.page.findElement("className=fm-song-title", el) &&
-                        polled.page.getElementsByTagName(el, "a", &inner)) {
-                        title = polled.page.innerText(inner[0]);
-                    }
+                    const std::string title =
+                        app::StationPage(polled.page).title().value_or("");
                     benchmark::DoNotOptimize(pollPage(polled.page));
                     answers.push_back({wallMs(), "title", title});
                     ++polls;

@@ -22,9 +22,6 @@ public:
     PlayerMpris(const PlayerMpris&) = delete;
     PlayerMpris& operator=(const PlayerMpris&) = delete;
 
-    // Null without a session bus.
-    MprisService* service() const { return service_.get(); }
-
 private:
     void connect();
     void follow(const PlayerState& state);

@@ -19,7 +19,6 @@ public:
     // Advances the progress by one step and answers where the slid view goes.
     Tick advance();
 
-    int from() const { return from_; }
     int to() const { return to_; }
     double progress() const { return progress_; }
 

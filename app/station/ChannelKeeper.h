@@ -27,8 +27,6 @@ public:
     // Whether what the page shows is nobody's choice: it is being replaced, or its channel waits
     // to be chosen again. The window then goes on showing the song it showed.
     bool replacing() const { return lost_ || !toRestore_.empty(); }
-    // The channel to bring back after a loss; empty: none.
-    const std::string& channel() const { return shown_; }
 
     // Run at the end of every poll with the channel the window shows. True when the page has
     // just been given its channel again: it plays now, whatever the player shows.
