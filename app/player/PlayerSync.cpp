@@ -78,7 +78,7 @@ bool Player::showSong(ContractHealth::Findings& found) {
     }
     const std::optional<page::PageObject> lyrics = station_.lyricsList();
     found.lyrics = lyrics.has_value();
-    if (lyricsView.lineCount() == 0) {
+    if (state_.song.lyrics.empty()) {
         loadLyrics(lyrics.value_or(page::PageObject()));
         lyricTimer.setInterval(kLyricTickMs);
     }
