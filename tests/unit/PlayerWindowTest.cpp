@@ -285,6 +285,28 @@ TEST_F(PlayerWindowTest, TheButtonAndTheCoverVeilTogglePauseAndNextShowsPlaying)
     EXPECT_FALSE(player.spectrumPicture.isPlaying()) << "the spectrum waits for the next toggle";
 }
 
+// Observers hear of a change once, before the loop waits next, and nothing once they left.
+TEST_F(PlayerWindowTest, ObserversAreToldOfEachChangeOnceUntilTheyLeave) {
+    removeSplash();
+    // The splash's going is told to those who observe by then.
+    loop.runFor(20ms);
+    std::vector<app::PlayerState> told;
+    const std::size_t observer =
+        player.observe([&](const app::PlayerState& state) { told.push_back(state); });
+    loop.runFor(100ms);
+    EXPECT_TRUE(told.empty()) << "nothing changed";
+
+    click(screen(275 + 10, 440 + 10));  // pause
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.back().play, app::PlayState::Paused);
+    EXPECT_EQ(told.back(), player.state());
+
+    player.forget(observer);
+    click(screen(275 + 10, 440 + 10));
+    EXPECT_EQ(player.state().play, app::PlayState::Playing);
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(PlayerWindowTest, ThePlayingChannelIsMarkedWhenThePanelOpens) {
     player.showChannel("华语");
     player.markCurrentChannel();
