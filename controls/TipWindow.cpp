@@ -55,6 +55,7 @@ void TipWindow::closeTip() {
     popup_ = 0;
     owner_ = 0;
     showing_ = false;
+    spent_ = false;
     text_.clear();
     area_ = {};
 }
@@ -62,16 +63,19 @@ void TipWindow::closeTip() {
 void TipWindow::relayEvent(platform::WindowId owner, std::uint32_t msg, int x, int y) {
     if (!popup_ || owner != owner_) return;
     if (isPress(msg)) {
-        hide();
-        spent_ = true;
+        spend();
         return;
     }
-    if (msg == WM_MOUSEMOVE && contains(area_, x, y)) arm();
+    const bool left = msg == WM_MOUSELEAVE || (msg == WM_MOUSEMOVE && !contains(area_, x, y));
+    if (left) {
+        leave();
+    } else if (msg == WM_MOUSEMOVE && !spent_) {
+        arm();
+    }
 }
 
 void TipWindow::arm() {
     if (pollTimer_ || !popup_) return;
-    spent_ = false;
     lastCursor_ = windows_.cursorPosition();
     restingSince_ = windows_.loop().now();
     pollTimer_ = windows_.loop().addTimer(timing_.poll, [this] { poll(); });
@@ -80,6 +84,18 @@ void TipWindow::arm() {
 void TipWindow::disarm() {
     if (pollTimer_) windows_.loop().killTimer(pollTimer_);
     pollTimer_ = 0;
+}
+
+void TipWindow::spend() {
+    hide();
+    disarm();
+    spent_ = true;
+}
+
+void TipWindow::leave() {
+    hide();
+    disarm();
+    spent_ = false;
 }
 
 void TipWindow::poll() {
@@ -92,8 +108,7 @@ void TipWindow::poll() {
     const bool inside =
         windows_.isVisible(owner_) && contains(area_, cursor.x - owner.x, cursor.y - owner.y);
     if (!inside) {
-        hide();
-        disarm();
+        leave();
         return;
     }
     const auto now = windows_.loop().now();
@@ -102,11 +117,8 @@ void TipWindow::poll() {
         restingSince_ = now;
     }
     if (showing_) {
-        if (now - shownAt_ >= timing_.autoPop) {
-            hide();
-            spent_ = true;
-        }
-    } else if (!spent_ && now - restingSince_ >= timing_.initialDelay) {
+        if (now - shownAt_ >= timing_.autoPop) spend();
+    } else if (now - restingSince_ >= timing_.initialDelay) {
         show(cursor);
     }
 }

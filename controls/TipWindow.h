@@ -17,10 +17,12 @@ namespace controls {
 // rectangle for a moment, goes away when the mouse leaves the rectangle or presses a button, and
 // after a while on its own, as tooltips do.
 //
-// The tip follows the pointer by polling it on a loop timer, and only while the pointer is
-// inside the rectangle: once it has left, the timer stops and the tip sleeps until the next
-// attachTip (the routing attaches again whenever the pointer enters a control with a tip) or a
-// relayed move inside the rectangle.
+// The tip follows the pointer by polling it on a loop timer, and only while it has something to
+// do: waiting to show, or showing until it pops. Once it popped, or a press hid it, it sleeps
+// with the pointer resting inside and shows no more until the pointer has left; once the pointer
+// left, it sleeps until the next attachTip (the routing attaches again whenever the pointer
+// enters a control with a tip) or a relayed move inside the rectangle. Asleep, it learns of the
+// pointer only from the moves and the leave the routing relays, and costs the loop nothing.
 class TipWindow : public framework::TipService {
 public:
     struct Timing {
@@ -60,6 +62,10 @@ public:
 private:
     void arm();
     void disarm();
+    // Hides the tip for as long as the pointer stays inside the rectangle.
+    void spend();
+    // The pointer left the rectangle: hides the tip, which may show again once it is back.
+    void leave();
     void poll();
     void show(platform::Point cursor);
     void hide();

@@ -4,17 +4,6 @@
 
 namespace drawing {
 
-void fillRoundedRect(cairo_t* cr, RectF rect, float radius, std::uint32_t argb) {
-    if (!cr || rect.isEmpty()) return;
-    cairo_save(cr);
-    cairo_new_path(cr);
-    addRoundedRectangle(cr, rect, radius);
-    setSourceArgb(cr, argb);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
 void fillPolygon(cairo_t* cr, std::span<const PointF> points, std::uint32_t argb) {
     if (!cr || points.size() < 3) return;
     cairo_save(cr);

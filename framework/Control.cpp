@@ -97,11 +97,6 @@ int Control::mediaTimerEntry(TimerId timerId) {
     return 0;
 }
 
-void Control::auxEntry(std::intptr_t value) {
-    onAuxCall(value);
-}
-
-void Control::onAuxCall(std::intptr_t) {}
 void Control::onWindowTimer() {}
 void Control::onMediaTimer(TimerId, std::intptr_t) {}
 
@@ -144,16 +139,6 @@ void Control::killMediaTimers() {
         if (ctx) ctx->loop().killTimer(timer);
     }
     mediaTimers_.clear();
-}
-
-std::function<void(std::intptr_t)> Control::auxEntryPointer() {
-    if (!auxEntry_) {
-        std::weak_ptr<int> token = bindingToken_;
-        auxEntry_ = [this, token](std::intptr_t value) {
-            if (!token.expired()) auxEntry(value);
-        };
-    }
-    return auxEntry_;
 }
 
 std::function<void()> Control::windowTimerEntryPointer() {
@@ -207,7 +192,6 @@ ControlId Control::registerControl(int x, int y, int width, int height, const st
                                 std::uintptr_t wParam, std::intptr_t lParam) {
         return token.expired() ? 0 : dispatchMessage(hwnd, id, msg, wParam, lParam);
     };
-    auxEntryPointer();
 
     auto rec = std::make_unique<ControlRecord>();
     rec->id = ctx->nextControlId();
@@ -251,7 +235,6 @@ void Control::unregisterControl() {
     // A fresh token makes every binding handed out so far inert.
     bindingToken_ = std::make_shared<int>(0);
     eventEntry_ = nullptr;
-    auxEntry_ = nullptr;
     windowTimerEntry_ = nullptr;
     windowProcEntry_ = nullptr;
 }

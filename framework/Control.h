@@ -76,10 +76,7 @@ public:
     void windowTimerEntry();
     // Every tick of every control timer: onMediaTimer, then the transition's tick handling.
     int mediaTimerEntry(TimerId timerId);
-    void auxEntry(std::intptr_t value);
 
-    // Hook: a one-argument call made through auxEntryPointer. Does nothing here.
-    virtual void onAuxCall(std::intptr_t value);
     // Hook: a tick of the window timer (windowTimerEntryPointer). Does nothing here; the skinned
     // window renders and presents.
     virtual void onWindowTimer();
@@ -102,7 +99,6 @@ public:
 
     // The bindings: plain callables bound to this object. They stay safe to call after the
     // object unregistered or died; they then do nothing (answering 0).
-    std::function<void(std::intptr_t)> auxEntryPointer();
     std::function<void()> windowTimerEntryPointer();
     void releaseWindowTimerEntry();
     platform::MessageHandler windowProcEntryPointer();
@@ -363,7 +359,6 @@ private:
     // gone (the object died), old bindings do nothing.
     std::shared_ptr<int> bindingToken_;
     EventEntry eventEntry_;
-    std::function<void(std::intptr_t)> auxEntry_;
     std::function<void()> windowTimerEntry_;
     platform::MessageHandler windowProcEntry_;
     std::vector<TimerId> mediaTimers_;

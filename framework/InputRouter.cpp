@@ -102,8 +102,9 @@ std::intptr_t InputRouter::hostWindowProc(platform::WindowId hwnd, std::uint32_t
     FrameworkContext* ctx = window_.context();
     const bool topLevel = w->kind == kWindowKind && w->parentId == 0;
 
-    // The tip wakes up on moves inside its rectangle and goes away on a press.
-    if (isButtonOrMove(msg) && ctx->tip()) {
+    // The tip wakes up on moves inside its rectangle and goes away on a press; a move out of it
+    // or out of the window ends its wait, so that it need not watch the pointer itself.
+    if ((isButtonOrMove(msg) || msg == WM_MOUSELEAVE) && ctx->tip()) {
         ctx->tip()->relayEvent(hwnd, msg, pointParamX(lParam), pointParamY(lParam));
         if (!(w = find(self))) return 0;
     }

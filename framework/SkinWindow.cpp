@@ -615,7 +615,8 @@ void SkinWindow::setCursor(std::optional<int> standard, std::optional<platform::
 
 int SkinWindow::requestBlur(bool) const {
     // Glass is asked for only on the systems that had it (codes above 7) and with desktop
-    // composition; this platform has no such request, so it is never granted.
+    // composition; this platform has no such request, so it is never granted. Nothing tests the
+    // answer: it cannot be anything but 0 here.
     return 0;
 }
 

@@ -22,8 +22,10 @@ public:
     // Hides and forgets the attached tip.
     virtual void closeTip() = 0;
     // The owner window's mouse messages, as the input routing sees them (position in client
-    // coordinates): a move inside the area wakes the tip again after it went quiet, a press
-    // hides the bubble. Optional: a tip that follows the pointer on its own may ignore them.
+    // coordinates), and its WM_MOUSELEAVE when the pointer leaves the window: a move inside the
+    // area wakes the tip again after it went quiet, a press hides the bubble, a move out of the
+    // area or the leave tells that the pointer is gone. Optional: a tip that follows the pointer
+    // on its own may ignore them.
     virtual void relayEvent(platform::WindowId owner, std::uint32_t msg, int x, int y) {
         (void)owner, (void)msg, (void)x, (void)y;
     }

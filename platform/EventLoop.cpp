@@ -94,7 +94,8 @@ void EventLoop::step(TimePoint deadline) {
     for (std::size_t i = 0; i < prepareHooks_.size(); ++i) handled |= prepareHooks_[i]();
     handled |= runPostedTasks();
 
-    TimePoint wakeAt = std::min(deadline, nextTimerDue());
+    const TimePoint timerDue = nextTimerDue();
+    TimePoint wakeAt = std::min(deadline, timerDue);
     int timeoutMs = -1;
     if (source_ == TimeSource::Manual || handled) {
         // Virtual time never sleeps but jumps to the next thing that is due; and work already
@@ -122,6 +123,9 @@ void EventLoop::step(TimePoint deadline) {
     if (source_ == TimeSource::Real || ready > 0) ++wakeups_;
     if (source_ == TimeSource::Manual && !handled && ready <= 0 && wakeAt != TimePoint::max() &&
         wakeAt > manualNow_) {
+        // Virtual time jumps where real time would have slept: a timer falling due there wakes
+        // the loop as it would in real time; the end of the caller's run does not.
+        if (timerDue == wakeAt) ++wakeups_;
         manualNow_ = wakeAt;
     }
 

@@ -75,6 +75,7 @@ public:
     void step(TimePoint deadline);
 
     // How often the loop returned from poll() (a wake-up); for tests and benchmarks of idleness.
+    // On virtual time, a timer the clock jumped to counts as one, the end of a run does not.
     std::uint64_t wakeups() const { return wakeups_; }
 
 private:

@@ -1,166 +1,23 @@
 #include "platform/x11/X11WindowSystem.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/cursorfont.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/keysym.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11Keys.h"
+#include "platform/x11/X11Cursors.h"
+#include "platform/x11/X11Window.h"
 
 namespace platform {
 
 using namespace msg;
-
-// The pixels of one window on their way to the server: a shared-memory XImage when the server
-// accepts MIT-SHM, else an ordinary one. Rebuilt when the window's size changes.
-class X11Frame {
-public:
-    X11Frame(X11Connection& x, Visual* visual, int depth, int width, int height, bool tryShm)
-        : x_(x), width_(width), height_(height) {
-        if (tryShm) makeShared(visual, depth);
-        if (!image_) {
-            std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-            auto* plain = new (std::nothrow) std::uint8_t[bytes]();
-            if (!plain) return;
-            memory_ = std::shared_ptr<void>(
-                plain, [](void* p) { delete[] static_cast<std::uint8_t*>(p); });
-            image_ = XCreateImage(x.display(), visual, depth, ZPixmap, 0,
-                                  static_cast<char*>(memory_.get()), width, height, 32, 0);
-        }
-    }
-    ~X11Frame() {
-        if (!image_) return;
-        if (shared_) {
-            // The server must be done with the segment before it goes; our side of it stays
-            // mapped while a picture drawn in it is still held.
-            XShmDetach(x_.display(), &shmInfo_);
-            XSync(x_.display(), False);
-        }
-        image_->data = nullptr;  // the memory is ours (memory_), not Xlib's
-        XDestroyImage(image_);
-    }
-    X11Frame(const X11Frame&) = delete;
-    X11Frame& operator=(const X11Frame&) = delete;
-
-    // The framework's pictures are a column and a row larger than their window: a frame of that
-    // size fits the window too, and only the window's part of it is sent.
-    bool fits(int width, int height) const {
-        return (width_ == width || width_ == width + 1) &&
-               (height_ == height || height_ == height + 1);
-    }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool shared() const { return shared_; }
-    bool valid() const { return image_ != nullptr; }
-
-    int stride() const { return image_->bytes_per_line; }
-    std::uint32_t* pixels() { return reinterpret_cast<std::uint32_t*>(image_->data); }
-    // Keeps the pixels valid for as long as it is held, after the frame itself is gone.
-    const std::shared_ptr<void>& memory() const { return memory_; }
-
-    std::uint8_t* row(int y) {
-        return reinterpret_cast<std::uint8_t*>(image_->data) +
-               static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
-    }
-
-    // Whether the server may still be reading a shared segment's pixels for the last put. Each
-    // put through the segment asks for a completion event: reading it (or anything the server
-    // sent after it) tells that the server has handled the put, and its arrival wakes the loop.
-    bool inFlight() const {
-        return inFlight_ &&
-               static_cast<long>(LastKnownRequestProcessed(x_.display()) - putSerial_) < 0;
-    }
-
-    // Before the pixels are written again while the last put may still be in flight: waits for
-    // the server. The window's own rendering waits for the completion in the loop instead.
-    void waitUntilServerIsDone() {
-        if (inFlight()) XSync(x_.display(), False);
-        inFlight_ = false;
-    }
-
-    void put(Drawable target, GC gc, Rect area) {
-        // A small area travels in the request itself, copied out at once: it leaves nothing in
-        // flight, so its completion does not wake the loop a second time for every frame of a
-        // small animation.
-        const bool small = static_cast<long long>(area.width) * area.height * 4 <= kSmallPutBytes;
-        if (shared_ && !small) {
-            putSerial_ = NextRequest(x_.display());
-            XShmPutImage(x_.display(), target, gc, image_, area.x, area.y, area.x, area.y,
-                         area.width, area.height, True);
-            inFlight_ = true;
-        } else {
-            XPutImage(x_.display(), target, gc, image_, area.x, area.y, area.x, area.y, area.width,
-                      area.height);
-        }
-    }
-
-private:
-    static constexpr long long kSmallPutBytes = 64 * 1024;
-
-    void makeShared(Visual* visual, int depth) {
-        XImage* image = XShmCreateImage(x_.display(), visual, depth, ZPixmap, nullptr, &shmInfo_,
-                                        width_, height_);
-        if (!image) return;
-        shmInfo_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height_,
-                                IPC_CREAT | 0600);
-        if (shmInfo_.shmid < 0) {
-            XDestroyImage(image);
-            return;
-        }
-        shmInfo_.shmaddr = image->data = static_cast<char*>(shmat(shmInfo_.shmid, nullptr, 0));
-        // Marked for removal at once: the segment lives until both sides detach, and never
-        // outlives the process.
-        shmctl(shmInfo_.shmid, IPC_RMID, nullptr);
-        if (shmInfo_.shmaddr == reinterpret_cast<char*>(-1)) {
-            image->data = nullptr;
-            XDestroyImage(image);
-            return;
-        }
-        memory_ = std::shared_ptr<void>(shmInfo_.shmaddr, [](void* p) { shmdt(p); });
-        shmInfo_.readOnly = True;
-        // Attaching fails with BadAccess when the server lives in another IPC namespace; the
-        // connection's error trap turns that into a plain failure.
-        bool attached = x_.trapErrors([&] {
-            XShmAttach(x_.display(), &shmInfo_);
-            XSync(x_.display(), False);
-        });
-        if (!attached) {
-            memory_.reset();
-            image->data = nullptr;
-            XDestroyImage(image);
-            x_.refuseSharedMemory();
-            return;
-        }
-        image_ = image;
-        shared_ = true;
-    }
-
-    X11Connection& x_;
-    int width_;
-    int height_;
-    XImage* image_ = nullptr;
-    bool shared_ = false;
-    bool inFlight_ = false;
-    unsigned long putSerial_ = 0;
-    XShmSegmentInfo shmInfo_{};
-    std::shared_ptr<void> memory_;
-};
 
 // Premultiplied pixels fade by scaling all four channels alike: x * opacity / 255, rounded.
 // Written byte by byte in 16-bit arithmetic so that the compiler turns it into vector code (g++
@@ -177,24 +34,6 @@ static void fadeRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict
     }
 }
 
-struct X11WindowSystem::Window {
-    ::Window xid = 0;
-    WindowKind kind = WindowKind::TopLevel;
-    Rect bounds;
-    bool mapped = false;
-    bool visibleWanted = false;
-    bool minimised = false;
-    GC gc = nullptr;
-    MessageHandler handler;
-    // Keeps the last presented picture: nothing else does without a compositing manager, and
-    // the server asks for it again on every Expose (after mapping, after being uncovered).
-    std::unique_ptr<X11Frame> frame;
-    // Whether `frame` holds that picture, rather than a buffer being drawn or not yet drawn.
-    bool framePresented = false;
-    // Whether `frame` holds what was last drawn into it through frameBuffer, untouched since.
-    bool bufferLent = false;
-};
-
 std::unique_ptr<X11WindowSystem> X11WindowSystem::open(EventLoop& loop, std::string* error) {
     auto connection = X11Connection::open(error);
     if (!connection) return nullptr;
@@ -202,7 +41,7 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(EventLoop& loop, std::str
 }
 
 X11WindowSystem::X11WindowSystem(EventLoop& loop, std::unique_ptr<X11Connection> connection)
-    : loop_(loop), x_(std::move(connection)) {
+    : loop_(loop), x_(std::move(connection)), cursors_(std::make_unique<X11Cursors>(*x_)) {
     Display* d = x_->display();
     XSelectInput(d, x_->root(), PropertyChangeMask);
     if (x_->hasXFixes()) {
@@ -230,7 +69,6 @@ X11WindowSystem::~X11WindowSystem() {
         w->handler = nullptr;  // no messages into a half-destroyed program
         destroyWindow(id);
     }
-    for (auto& [kind, cursor] : standardCursors_) XFreeCursor(x_->display(), cursor);
 }
 
 X11WindowSystem::Window* X11WindowSystem::find(WindowId window) {
@@ -554,64 +392,13 @@ void X11WindowSystem::beginMove(WindowId window) {
     moveGrab_ = {p.x - w->bounds.x, p.y - w->bounds.y};
 }
 
-CursorId X11WindowSystem::standardCursor(int kind) {
-    if (kind <= 0 || kind >= kCursorKinds) return 0;
-    if (auto it = standardCursors_.find(kind); it != standardCursors_.end()) return it->second;
-    struct Shape {
-        const char* themeName;
-        unsigned fontShape;
-    };
-    static constexpr Shape shapes[kCursorKinds] = {
-        {nullptr, 0},
-        {"left_ptr", XC_left_ptr},
-        {"crosshair", XC_crosshair},
-        {"xterm", XC_xterm},
-        {"watch", XC_watch},
-        {"question_arrow", XC_question_arrow},
-        {"left_ptr_watch", XC_watch},
-        {"not-allowed", XC_X_cursor},
-        {"fleur", XC_fleur},
-        {"bottom_left_corner", XC_bottom_left_corner},
-        {"sb_v_double_arrow", XC_sb_v_double_arrow},
-        {"bottom_right_corner", XC_bottom_right_corner},
-        {"sb_h_double_arrow", XC_sb_h_double_arrow},
-        {"sb_up_arrow", XC_sb_up_arrow},
-        {"hand2", XC_hand2},
-    };
-    // A theme gives the nicer cursor; without one installed the cursor font always answers.
-    Cursor cursor = XcursorLibraryLoadCursor(x_->display(), shapes[kind].themeName);
-    if (!cursor) cursor = XCreateFontCursor(x_->display(), shapes[kind].fontShape);
-    standardCursors_[kind] = cursor;
-    return cursor;
-}
+CursorId X11WindowSystem::standardCursor(int kind) { return cursors_->standard(kind); }
 
 CursorId X11WindowSystem::createImageCursor(const PixelView& image, Point hotSpot) {
-    if (!image.pixels || image.width <= 0 || image.height <= 0 || image.width > 256 ||
-        image.height > 256) {
-        return 0;
-    }
-    XcursorImage* cursorImage = XcursorImageCreate(image.width, image.height);
-    if (!cursorImage) return 0;
-    cursorImage->xhot = static_cast<XcursorDim>(std::clamp(hotSpot.x, 0, image.width - 1));
-    cursorImage->yhot = static_cast<XcursorDim>(std::clamp(hotSpot.y, 0, image.height - 1));
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(cursorImage->pixels + static_cast<std::ptrdiff_t>(y) * image.width,
-                    reinterpret_cast<const std::uint8_t*>(image.pixels) +
-                        static_cast<std::ptrdiff_t>(y) * image.stride,
-                    static_cast<std::size_t>(image.width) * 4);
-    }
-    Cursor cursor = XcursorImageLoadCursor(x_->display(), cursorImage);
-    XcursorImageDestroy(cursorImage);
-    return cursor;
+    return cursors_->fromImage(image, hotSpot);
 }
 
-void X11WindowSystem::destroyCursor(CursorId cursor) {
-    if (!cursor) return;
-    for (auto& [kind, standard] : standardCursors_) {
-        if (standard == cursor) return;  // shared, freed at exit
-    }
-    XFreeCursor(x_->display(), cursor);
-}
+void X11WindowSystem::destroyCursor(CursorId cursor) { cursors_->destroy(cursor); }
 
 void X11WindowSystem::setWindowCursor(WindowId window, CursorId cursor) {
     Window* w = find(window);
@@ -647,192 +434,6 @@ void X11WindowSystem::readWorkArea() {
 void X11WindowSystem::readCompositing() {
     composited_ = x_->depth() == 32 &&
                   XGetSelectionOwner(x_->display(), x_->atom("_NET_WM_CM_S0")) != None;
-}
-
-void X11WindowSystem::sendToAll(std::uint32_t msg, std::uintptr_t wParam) {
-    std::vector<WindowId> all;
-    for (auto& [id, w] : windows_) all.push_back(id);
-    for (WindowId id : all) {
-        if (exists(id)) sendMessage(id, msg, wParam);
-    }
-}
-
-void X11WindowSystem::sendMouse(WindowId window, std::uint32_t msg, std::uintptr_t wParam, int x,
-                                int y) {
-    sendMessage(window, msg, wParam, makePointParam(x, y));
-}
-
-bool X11WindowSystem::drainEvents() {
-    Display* d = x_->display();
-    bool handled = false;
-    while (XPending(d)) {
-        XEvent event;
-        XNextEvent(d, &event);
-        handleEvent(&event);
-        handled = true;
-    }
-    return handled;
-}
-
-static std::uintptr_t mouseKeyState(unsigned state) {
-    return (state & Button1Mask ? MK_LBUTTON : 0) | (state & Button2Mask ? MK_MBUTTON : 0) |
-           (state & Button3Mask ? MK_RBUTTON : 0) | (state & ShiftMask ? MK_SHIFT : 0) |
-           (state & ControlMask ? MK_CONTROL : 0);
-}
-
-void X11WindowSystem::handleEvent(void* raw) {
-    XEvent& e = *static_cast<XEvent*>(raw);
-    Display* d = x_->display();
-
-    if (x_->hasXFixes() && e.type == x_->xfixesEventBase() + XFixesSelectionNotify) {
-        bool was = composited_;
-        readCompositing();
-        if (was != composited_) sendToAll(WM_COMPOSITING_CHANGED, composited_ ? 1 : 0);
-        return;
-    }
-    if (e.xany.window == x_->root()) {
-        if (e.type == PropertyNotify && e.xproperty.atom == x_->atom("_NET_WORKAREA")) {
-            Rect old = workArea_;
-            readWorkArea();
-            if (!(old == workArea_)) sendToAll(WM_WORKAREA_CHANGED, 0);
-        }
-        return;
-    }
-
-    WindowId id = e.xany.window;
-    Window* w = find(id);
-    if (!w) return;
-
-    switch (e.type) {
-        case MotionNotify: {
-            // Only the newest position of a burst matters; but a move never overtakes a press or
-            // a release that came before it.
-            XEvent next;
-            while (XEventsQueued(d, QueuedAfterReading) > 0) {
-                XPeekEvent(d, &next);
-                if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window) break;
-                XNextEvent(d, &e);
-            }
-            if (moving_ == id) {
-                setBounds(id, {e.xmotion.x_root - moveGrab_.x, e.xmotion.y_root - moveGrab_.y,
-                               w->bounds.width, w->bounds.height});
-                if (!find(id)) return;
-            }
-            sendMouse(id, WM_MOUSEMOVE, mouseKeyState(e.xmotion.state), e.xmotion.x, e.xmotion.y);
-            return;
-        }
-        case ButtonPress: {
-            unsigned button = e.xbutton.button;
-            std::uintptr_t state = mouseKeyState(e.xbutton.state);
-            if (button == Button4 || button == Button5) {
-                std::uintptr_t delta = static_cast<std::uint16_t>(button == Button4 ? 120 : -120);
-                sendMessage(id, WM_MOUSEWHEEL, (delta << 16) | state,
-                            makePointParam(e.xbutton.x_root, e.xbutton.y_root));
-                return;
-            }
-            static constexpr std::uint32_t downs[] = {0, WM_LBUTTONDOWN, WM_MBUTTONDOWN,
-                                                      WM_RBUTTONDOWN};
-            static constexpr std::uint32_t doubles[] = {0, WM_LBUTTONDBLCLK, WM_MBUTTONDBLCLK,
-                                                        WM_RBUTTONDBLCLK};
-            if (button > 3) return;
-            static constexpr std::uintptr_t masks[] = {0, MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
-            bool isDouble =
-                doubleClick_.press(static_cast<int>(button), {e.xbutton.x_root, e.xbutton.y_root},
-                                   loop_.now());
-            sendMouse(id, isDouble ? doubles[button] : downs[button], state | masks[button],
-                      e.xbutton.x, e.xbutton.y);
-            return;
-        }
-        case ButtonRelease: {
-            unsigned button = e.xbutton.button;
-            if (button > 3) return;
-            if (button == Button1) moving_ = 0;
-            static constexpr std::uint32_t ups[] = {0, WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
-            static constexpr std::uintptr_t masks[] = {0, MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
-            sendMouse(id, ups[button], mouseKeyState(e.xbutton.state) & ~masks[button], e.xbutton.x,
-                      e.xbutton.y);
-            if (button == Button1 && capture_ == id) releaseCapture();
-            return;
-        }
-        case EnterNotify:
-            if (e.xcrossing.mode == NotifyNormal) sendMessage(id, WM_MOUSEHOVER);
-            return;
-        case LeaveNotify:
-            // Grabs also produce crossing events; only a real departure of the pointer counts.
-            if (e.xcrossing.mode == NotifyNormal) sendMessage(id, WM_MOUSELEAVE);
-            return;
-        case KeyPress:
-        case KeyRelease: {
-            KeySym sym = XLookupKeysym(&e.xkey, 0);
-            std::uintptr_t vk = virtualKeyOf(sym);
-            if (!vk) return;
-            sendMessage(id, e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 1);
-            if (e.type == KeyPress) {
-                char text[8] = {};
-                KeySym ignored;
-                if (XLookupString(&e.xkey, text, sizeof text, &ignored, nullptr) == 1 &&
-                    find(id)) {
-                    sendMessage(id, WM_CHAR, static_cast<unsigned char>(text[0]), 1);
-                }
-            }
-            return;
-        }
-        case ConfigureNotify: {
-            // With a reparenting window manager the event's position is relative to the frame;
-            // ask the server where the window really is.
-            int x = e.xconfigure.x, y = e.xconfigure.y;
-            ::Window child;
-            if (!e.xconfigure.send_event) {
-                XTranslateCoordinates(d, w->xid, x_->root(), 0, 0, &x, &y, &child);
-            }
-            Rect now{x, y, e.xconfigure.width, e.xconfigure.height};
-            Rect old = w->bounds;
-            if (now == old) return;
-            w->bounds = now;
-            if (old.x != now.x || old.y != now.y) {
-                sendMessage(id, WM_MOVE, 0, makePointParam(now.x, now.y));
-            }
-            if (find(id) && (old.width != now.width || old.height != now.height)) {
-                sendMessage(id, WM_SIZE, 0, makePointParam(now.width, now.height));
-            }
-            return;
-        }
-        case Expose: {
-            if (!w->frame || !w->framePresented) return;
-            // A window is exposed in a handful of rectangles at most: each goes as it comes.
-            const int x0 = std::max(e.xexpose.x, 0), y0 = std::max(e.xexpose.y, 0);
-            const int x1 = std::min(e.xexpose.x + e.xexpose.width, w->frame->width());
-            const int y1 = std::min(e.xexpose.y + e.xexpose.height, w->frame->height());
-            if (x1 > x0 && y1 > y0) w->frame->put(w->xid, w->gc, {x0, y0, x1 - x0, y1 - y0});
-            return;
-        }
-        case MapNotify:
-            w->mapped = true;
-            if (w->minimised) {
-                w->minimised = false;
-                sendMessage(id, WM_SIZE, 0, makePointParam(w->bounds.width, w->bounds.height));
-            }
-            return;
-        case UnmapNotify:
-            w->mapped = false;
-            return;
-        case ClientMessage:
-            if (static_cast<Atom>(e.xclient.data.l[0]) == x_->atom("WM_DELETE_WINDOW")) {
-                sendMessage(id, WM_CLOSE);
-            }
-            return;
-        case DestroyNotify:
-            // Destroyed behind the program's back: tell the handler, then forget it.
-            sendMessage(id, WM_DESTROY);
-            if (Window* gone = find(id)) {
-                gone->frame.reset();
-                XFreeGC(d, gone->gc);
-                forgetWindow(id);
-            }
-            return;
-        default:
-            return;
-    }
 }
 
 }  // namespace platform

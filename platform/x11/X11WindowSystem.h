@@ -10,7 +10,7 @@
 namespace platform {
 
 class X11Connection;
-class X11Frame;
+class X11Cursors;
 
 // The real backend: Xlib over one display connection, registered with the event loop. Windows use
 // a 32-bit ARGB visual when the server has one, so a compositing manager shows per-pixel alpha;
@@ -67,22 +67,30 @@ private:
     struct Window;
 
     X11WindowSystem(EventLoop& loop, std::unique_ptr<X11Connection> connection);
+
+    // Event translation (X11Events.cpp): the server's events become the framework's messages.
+    // The events are XEvents, passed untyped so that this header needs no Xlib.
     bool drainEvents();
     void handleEvent(void* event);
+    void handleDisplayEvent(void* event);
+    void handlePointerEvent(void* event, WindowId id);
+    void handleKeyEvent(void* event, WindowId id);
+    void handleStructureEvent(void* event, WindowId id);
+    void sendToAll(std::uint32_t msg, std::uintptr_t wParam);
+    void sendMouse(WindowId window, std::uint32_t msg, std::uintptr_t wParam, int x, int y);
+
     Window* find(WindowId window);
     const Window* find(WindowId window) const;
     void readWorkArea();
     void readCompositing();
     void forgetWindow(WindowId window);
     bool ensureFrame(Window& w, int width, int height);
-    void sendToAll(std::uint32_t msg, std::uintptr_t wParam);
-    void sendMouse(WindowId window, std::uint32_t msg, std::uintptr_t wParam, int x, int y);
     bool windowManagerCanMove() const;
 
     EventLoop& loop_;
     std::unique_ptr<X11Connection> x_;
     std::map<WindowId, std::unique_ptr<Window>> windows_;
-    std::map<int, CursorId> standardCursors_;
+    std::unique_ptr<X11Cursors> cursors_;
     Rect workArea_;
     bool composited_ = false;
     WindowId capture_ = 0;

@@ -396,7 +396,6 @@ TEST_F(ControlTest, BindingsGoInertWhenTheControlGoes) {
     const ControlId id = c->registerControl(0, 0, 10, 10, "A");
     EventEntry entry = c->eventEntryPointer();
     platform::MessageHandler proc = c->windowProcEntryPointer();
-    auto aux = c->auxEntryPointer();
     auto timer = c->windowTimerEntryPointer();
     EXPECT_EQ(entry(0, id, FXM_CLICK, 0, 0), 1);
     EXPECT_EQ(proc(0, msg::WM_MOUSEMOVE, 0, 0), 1);
@@ -407,7 +406,6 @@ TEST_F(ControlTest, BindingsGoInertWhenTheControlGoes) {
     EXPECT_EQ(c->handled.size(), 2u);
     c.reset();
     EXPECT_EQ(entry(0, id, FXM_CLICK, 0, 0), 0);
-    aux(5);
     timer();
 }
 

@@ -15,6 +15,23 @@ using testing::fill;
 
 constexpr std::uint32_t kOpaqueBlue = 0xFF0000FF;
 
+// The pixels of an 8 x 8 drawing target that differ from `value`; all 64 when there is none.
+int countTargetPixelsOtherThan(cairo_surface_t* target, std::uint32_t value) {
+    if (!target || cairo_image_surface_get_width(target) != 8 ||
+        cairo_image_surface_get_height(target) != 8) {
+        return 64;
+    }
+    cairo_surface_flush(target);
+    const std::uint8_t* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    int n = 0;
+    for (int y = 0; y < 8; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < 8; ++x) n += row[x] != value;
+    }
+    return n;
+}
+
 TEST(DrawingSurfaceTest, BitmapSizesOutsideTheLimitsGiveAnEmptyBitmap) {
     struct Case {
         int width, height;
@@ -92,7 +109,9 @@ TEST(DrawingSurfaceTest, TheTargetOutlivesTheBitmapItCameFrom) {
         surface.createWithGraphics(temporary);
     }
     fillRect(surface.graphics(), {0, 0, 8, 8}, kOpaqueBlue);  // draws into the kept pixels
+    EXPECT_EQ(countTargetPixelsOtherThan(surface.dc(), kOpaqueBlue), 0);
     surface.clear();
+    EXPECT_EQ(countTargetPixelsOtherThan(surface.dc(), 0), 0);
     surface.release();
 }
 

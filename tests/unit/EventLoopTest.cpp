@@ -119,3 +119,37 @@ TEST(EventLoop, WatchedDescriptorWakesTheLoopAndIdleLoopSleeps) {
     close(fds[0]);
     close(fds[1]);
 }
+
+TEST(EventLoop, VirtualTimeCountsTheWakeUpsRealTimeWouldHave) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds interval;  // 0: no timer
+        bool descriptorReady;
+        std::uint64_t wakeups;
+    };
+    const Case cases[] = {
+        {"nothing to do: the run's end is no wake-up", 0ms, false, 0},
+        {"a timer's every tick", 100ms, false, 10},
+        {"a tick due at the run's end", 1000ms, false, 1},
+        {"a ready descriptor", 0ms, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventLoop loop(EventLoop::TimeSource::Manual);
+        if (c.interval > 0ms) loop.addTimer(c.interval, [] {});
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        auto watch = loop.watchFd(fds[0], POLLIN, [&](short) {
+            char byte;
+            EXPECT_EQ(read(fds[0], &byte, 1), 1);
+        });
+        if (c.descriptorReady) {
+            ASSERT_EQ(write(fds[1], "x", 1), 1);
+        }
+        loop.runFor(1s);
+        EXPECT_EQ(loop.wakeups(), c.wakeups);
+        loop.unwatchFd(watch);
+        close(fds[0]);
+        close(fds[1]);
+    }
+}

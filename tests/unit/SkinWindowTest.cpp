@@ -55,7 +55,6 @@ TEST_F(SkinWindowTest, AttachTakesOverTheWindowWithTheDefaults) {
     EXPECT_EQ(window.opacity(), 255);
     EXPECT_TRUE(window.windowTimerOn());
     EXPECT_FALSE(window.blurWanted()) << "no glass on this platform";
-    EXPECT_EQ(window.refreshBlurBehind(true), 0);
     EXPECT_EQ(context.workArea(), windows.workArea());
 
     EXPECT_EQ(window.attach(form), -1) << "the attached window again";

@@ -2,9 +2,13 @@
 
 #include <chrono>
 
+#include "DrawingTestSupport.h"
+#include "SkinWindowTestSupport.h"
 #include "controls/TipWindow.h"
+#include "drawing/Image.h"
 #include "framework/Control.h"
 #include "framework/FrameworkContext.h"
+#include "framework/PicButton.h"
 #include "platform/offscreen/OffscreenWindowSystem.h"
 
 using namespace std::chrono_literals;
@@ -128,6 +132,63 @@ TEST_F(TooltipTest, PopsDownOnItsOwnAndOnAPress) {
     tip.relayEvent(tip.owner() + 1, msg::WM_MOUSEMOVE, 20, 20);  // another window: ignored
 }
 
+TEST_F(TooltipTest, QuietOnceSpentUntilThePointerLeaves) {
+    enum class Spend { PopsOnItsOwn, PressWhileShowing, PressBeforeShowing };
+    struct Case {
+        const char* name;
+        Spend spend;
+        std::uint32_t leave;  // what tells that the pointer left
+        int leaveX, leaveY;
+    };
+    const Case cases[] = {
+        {"popped on its own, then a move out of the area", Spend::PopsOnItsOwn, msg::WM_MOUSEMOVE,
+         200, 150},
+        {"a press hid it, then the pointer left the window", Spend::PressWhileShowing,
+         msg::WM_MOUSELEAVE, 0, 0},
+        {"a press before it showed, then a move out of the area", Spend::PressBeforeShowing,
+         msg::WM_MOUSEMOVE, 200, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointAt(20, 20);
+        tip.attachTip(owner, "tip", {10, 10, 30, 20}, 0);
+        if (c.spend == Spend::PressBeforeShowing) {
+            loop.runFor(200ms);
+        } else {
+            loop.runFor(600ms);
+            ASSERT_TRUE(tip.isShowing());
+        }
+        if (c.spend == Spend::PopsOnItsOwn) {
+            loop.runFor(5s);
+        } else {
+            tip.relayEvent(owner, msg::WM_LBUTTONDOWN, 20, 20);
+        }
+        EXPECT_FALSE(tip.isShowing());
+
+        // Resting or moving inside, the spent tip neither shows nor wakes the loop.
+        const auto wakeups = loop.wakeups();
+        loop.runFor(10s);
+        pointAt(25, 22);
+        tip.relayEvent(owner, msg::WM_MOUSEMOVE, 25, 22);
+        loop.runFor(10s);
+        EXPECT_EQ(loop.wakeups(), wakeups);
+        EXPECT_FALSE(tip.isShowing());
+
+        // Once the pointer has left, coming back shows it again after the rest.
+        pointAt(c.leaveX, c.leaveY);
+        tip.relayEvent(owner, c.leave, c.leaveX, c.leaveY);
+        loop.runFor(1s);
+        EXPECT_EQ(loop.wakeups(), wakeups);
+        pointAt(20, 20);
+        tip.relayEvent(owner, msg::WM_MOUSEMOVE, 20, 20);
+        loop.runFor(400ms);
+        EXPECT_FALSE(tip.isShowing());
+        loop.runFor(200ms);
+        EXPECT_TRUE(tip.isShowing());
+        tip.closeTip();
+    }
+}
+
 TEST_F(TooltipTest, GoesWithItsOwnerAndWithCloseTip) {
     pointAt(20, 20);
     tip.attachTip(owner, "tip", {10, 10, 30, 20}, 0);
@@ -182,4 +243,72 @@ TEST_F(TooltipTest, ControlsReachTheTipThroughTheFramework) {
     EXPECT_TRUE(tipWindow->isShowing());
     button.hideTip();
     EXPECT_EQ(tipWindow->popup(), 0u);
+}
+
+namespace {
+
+// The real tip on a skinned window, reached through the input routing as the player's buttons
+// reach it.
+class TipOnAWindowTest : public skintest::SkinWindowFixture {
+protected:
+    void SetUp() override {
+        attach();
+        auto owned = std::make_unique<TipWindow>(windows);
+        tip = owned.get();
+        context.setTip(std::move(owned));
+        drawing::Bitmap bitmap(8, 8);
+        drawing::testing::fill(bitmap, 0xFF808080);
+        face = drawing::Image::fromBitmap(std::move(bitmap));
+        // A 40 x 20 button at client (100, 100), and one beside it with no tip.
+        button.create(window.id(), 100, 100, 40, 20, &face, nullptr, nullptr, "播放");
+        silent.create(window.id(), 200, 100, 40, 20, &face);
+        settle();
+    }
+
+    drawing::Image face;
+    framework::PicButton button{context};
+    framework::PicButton silent{context};
+    TipWindow* tip = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TipOnAWindowTest, APointerRestingAnywhereWakesNothingOnceTheTipIsDone) {
+    struct Case {
+        const char* name;
+        platform::Point path[2];  // client points the pointer moves through; it rests on the last
+        bool click;
+        bool tipShows;
+    };
+    const Case cases[] = {
+        {"on the button, its tip shown and popped", {{300, 300}, {120, 110}}, false, true},
+        {"on the button, clicked", {{300, 300}, {120, 110}}, true, false},
+        {"on the window's body", {{120, 110}, {300, 300}}, false, false},
+        {"on a button without a tip, after one with a tip", {{120, 110}, {220, 110}}, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool showed = false;
+        for (const platform::Point& at : c.path) {
+            windows.mouseMove(screen(at.x, at.y));
+            loop.runFor(100ms);
+        }
+        const platform::Point rest = screen(c.path[1].x, c.path[1].y);
+        if (c.click) {
+            windows.mouseDown(rest);
+            windows.mouseUp(rest);
+        }
+        loop.runFor(10s, [&] {
+            showed |= tip->isShowing();
+            return false;
+        });
+        EXPECT_EQ(showed, c.tipShows);
+        EXPECT_FALSE(tip->isShowing());
+
+        const auto wakeups = loop.wakeups();
+        loop.runFor(60s);
+        EXPECT_EQ(loop.wakeups(), wakeups);
+        EXPECT_EQ(windows.cursorPosition(), rest);
+    }
 }
