@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "drawing/BmpEncoder.h"
+#include "drawing/PictureToSize.h"
 #include "page/Query.h"
-#include "page/cdp/BitmapFile.h"
 
 namespace page {
 
@@ -553,9 +554,10 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
     // picture lies under the whole page).
     if (lowerAscii(element.text("tagName")) == "img" && element.boolean("complete") &&
         element.number("naturalWidth") > 0 && w >= 1 && h >= 1) {
-        Bytes own = cdp::BitmapFile::fromPicture(host->resourceBytes(element.text("currentSrc")),
-                                                 static_cast<int>(std::min(w, kMaxPictureSide)),
-                                                 static_cast<int>(std::min(h, kMaxPictureSide)));
+        Bytes own = drawing::encodeOpaqueBmp(drawing::decodePictureToSize(
+            host->resourceBytes(element.text("currentSrc")),
+            static_cast<int>(std::min(w, kMaxPictureSide)),
+            static_cast<int>(std::min(h, kMaxPictureSide))));
         if (!own.empty()) return own;
     }
     // Only the part of the box that lies on the page can be rendered.
@@ -570,7 +572,8 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
     w = std::min(w, kMaxPictureSide);
     h = std::min(h, kMaxPictureSide);
     if (!(w >= 1 && h >= 1)) return {};
-    return cdp::BitmapFile::fromPng(host->capturePng(x, y, std::floor(w), std::floor(h)));
+    return drawing::encodeOpaqueBmp(
+        drawing::decodePictureToSize(host->capturePng(x, y, std::floor(w), std::floor(h))));
 }
 
 PageAutomation::Bytes PageAutomation::elementImageOf(std::string_view q) {
