@@ -11,6 +11,7 @@
 #include "drawing/GifDecoder.h"
 #include "drawing/Handles.h"
 #include "drawing/PictureHeader.h"
+#include "drawing/PixbufPixels.h"
 
 namespace drawing {
 
@@ -20,33 +21,6 @@ using ErrorHandle = Handle<GError, g_error_free>;
 
 bool sameFormat(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// gdk-pixbuf's straight RGB(A) rows into a premultiplied ARGB bitmap.
-Bitmap toBitmap(const GdkPixbuf* pixbuf) {
-    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
-        gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
-        return {};
-    }
-    const int width = gdk_pixbuf_get_width(pixbuf);
-    const int height = gdk_pixbuf_get_height(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    if ((alpha && channels != 4) || (!alpha && channels != 3)) return {};
-    Bitmap bitmap(width, height);
-    if (bitmap.isEmpty()) return {};
-    const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-    const int rowstride = gdk_pixbuf_get_rowstride(pixbuf);
-    for (int y = 0; y < height; ++y) {
-        const guint8* in = pixels + static_cast<size_t>(y) * rowstride;
-        std::uint32_t* out = bitmap.row(y);
-        for (int x = 0; x < width; ++x, in += channels) {
-            const std::uint32_t a = alpha ? in[3] : 255;
-            out[x] = premultiply((a << 24) | (in[0] << 16) | (in[1] << 8) | in[2]);
-        }
-    }
-    bitmap.markDirty();
-    return bitmap;
 }
 
 struct LoaderType {
@@ -115,7 +89,7 @@ Image Image::decode(std::span<const std::uint8_t> bytes) {
     error.reset(rawError);
     if (!ok) return {};
 
-    Bitmap still = toBitmap(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+    Bitmap still = bitmapOfPixbuf(gdk_pixbuf_loader_get_pixbuf(loader.get()));
     if (still.isEmpty()) return {};
     Image image;
     std::vector<Bitmap> frames;

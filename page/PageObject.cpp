@@ -141,10 +141,6 @@ bool PageObject::setInt(std::string_view name, std::int64_t number) {
     return write(name, Value::num(static_cast<double>(number)));
 }
 
-bool PageObject::setBool(std::string_view name, bool flag) {
-    return write(name, Value::boolean(flag));
-}
-
 PageObject PageObject::callObject(std::string_view name, const std::vector<Value>& args) const {
     std::vector<Value> all = {Value::str(std::string(name))};
     all.insert(all.end(), args.begin(), args.begin() + std::min<std::size_t>(args.size(), 2));

@@ -43,7 +43,6 @@ public:
     bool set(std::string_view name, std::string_view text);
     bool set(std::string_view name, double number);
     bool setInt(std::string_view name, std::int64_t number);
-    bool setBool(std::string_view name, bool flag);
 
     // Calls a method with up to two arguments; the first form gives what it returned as an
     // object, the second whether it returned a true value (an object counts as true).

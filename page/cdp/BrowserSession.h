@@ -47,7 +47,6 @@ public:
     bool ready() const;
     const std::string& error() const { return error_; }
     bool navigate(const std::string& address);
-    const std::string& lastAddress() const { return lastAddress_; }
     bool renew();
     // Attached to a page, which may not be answering now.
     bool attached() const { return state_ == State::Ready; }

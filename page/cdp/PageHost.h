@@ -70,7 +70,6 @@ public:
     // Loads the address in the page and remembers it for recovery. True when the browser
     // accepted the navigation (a failed load still shows an error page and counts).
     bool navigate(const std::string& address) { return session_.navigate(address); }
-    const std::string& lastAddress() const { return session_.lastAddress(); }
     // Loads the last address again in a new page of the same browser and closes the old page.
     // A navigation keeps the renderer process the site had, with all the memory it grew; a new
     // page gets a process of its own, and the old one ends with its page. The page is down

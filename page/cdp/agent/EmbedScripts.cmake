@@ -1,14 +1,16 @@
 # Run as `cmake -DOUTPUT=file.cpp -DINPUTS=a.js,b.js [-DNODE=/usr/bin/node] -P EmbedScripts.cmake`:
 # writes a C++ source that defines page::cdp::scripts::<name> (the file's name without its
-# folder and ".js") as the file's text. With NODE, every script is checked for syntax first, so a
-# mistake stops the build with the file and line instead of failing in every page at run time.
+# folder and ".js") as the file's text. A line `// lanqi-include part.js` in a script stands for
+# the text of that file beside it, so a script too long for one file is kept in parts that share
+# its scope. With NODE, every script and part is checked for syntax first, so a mistake stops the
+# build with the file and line instead of failing in every page at run time.
 # (call.js and wait.js travel with every call: they carry no comments; PageAgent.h says what they
 # are.)
 string(REPLACE "," ";" inputs "${INPUTS}")
 # A raw string literal keeps the text as it stands; its end marker must not occur in the text.
 set(marker "lanqi-js")
 set(definitions "")
-foreach(path IN LISTS inputs)
+function(check_syntax path)
   if(NODE)
     execute_process(COMMAND "${NODE}" --check "${path}" RESULT_VARIABLE failed
                     ERROR_VARIABLE complaint)
@@ -16,8 +18,27 @@ foreach(path IN LISTS inputs)
       message(FATAL_ERROR "JavaScript syntax error in ${path}:\n${complaint}")
     endif()
   endif()
+endfunction()
+
+foreach(path IN LISTS inputs)
+  check_syntax("${path}")
   get_filename_component(name "${path}" NAME_WE)
+  get_filename_component(folder "${path}" DIRECTORY)
   file(READ "${path}" text)
+  string(REGEX MATCHALL "// lanqi-include [A-Za-z0-9_.-]+" includes "${text}")
+  if(includes)
+    foreach(include IN LISTS includes)
+      string(REPLACE "// lanqi-include " "" part "${include}")
+      check_syntax("${folder}/${part}")
+      file(READ "${folder}/${part}" part_text)
+      string(REPLACE "${include}" "${part_text}" text "${text}")
+    endforeach()
+    # The parts may clash (a name declared twice): the whole is checked too.
+    set(whole "${OUTPUT}.${name}.js")
+    file(WRITE "${whole}" "${text}")
+    check_syntax("${whole}")
+    file(REMOVE "${whole}")
+  endif()
   string(FIND "${text}" ")${marker}\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${path} holds the end marker of the embedded text: )${marker}\"")
