@@ -1,5 +1,7 @@
 #include "framework/Compositor.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +49,11 @@ void Compositor::shelve(ControlRecord& rec, int depth) {
         rec.changed = true;
         parent->markNeedsCompose();
     }
+    const std::int64_t held = drawing::Bitmap::liveBytes();
     releaseBitmapsBelow(rec, depth);
+    // The pictures of a panel's labels and buttons are blocks amid the heap, which the allocator
+    // keeps for itself when freed unless asked to give them back.
+    if (drawing::Bitmap::liveBytes() < held) malloc_trim(0);
     // Its work waits until it is back in view; until then the pass has nothing to do here.
     rec.subtreeDirty = false;
 }
