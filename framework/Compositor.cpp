@@ -1,5 +1,7 @@
 #include "framework/Compositor.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,13 +49,26 @@ void Compositor::shelve(ControlRecord& rec, int depth) {
         rec.changed = true;
         parent->markNeedsCompose();
     }
-    releaseComposedBelow(rec, depth);
+    const std::int64_t held = drawing::Bitmap::liveBytes();
+    releaseBitmapsBelow(rec, depth);
+    // The pictures of a panel's labels and buttons are blocks amid the heap, which the allocator
+    // keeps for itself when freed unless asked to give them back.
+    if (drawing::Bitmap::liveBytes() < held) malloc_trim(0);
     // Its work waits until it is back in view; until then the pass has nothing to do here.
     rec.subtreeDirty = false;
 }
 
-void Compositor::releaseComposedBelow(ControlRecord& rec, int depth) {
+void Compositor::releaseBitmapsBelow(ControlRecord& rec, int depth) {
     if (depth > kMaxDepth) return;
+    // A panel out of view may stay there for hours; painting it again when it comes back costs
+    // less than keeping the pixels of every label on it meanwhile. A transition still needs the
+    // content it takes its pictures from.
+    if (!rec.content.bitmap.isEmpty() && rec.transition.mode == TransitionMode::Off) {
+        rec.content = {};
+        rec.composedIsContent = false;
+        rec.dirtyRegion.reset();
+        rec.contentDirty = true;
+    }
     if (!rec.composedIsContent) {
         rec.composed = {};
         rec.coverage.emplace();
@@ -63,7 +78,7 @@ void Compositor::releaseComposedBelow(ControlRecord& rec, int depth) {
     rec.subtreeDirty = true;
     for (ControlId childId : rec.childIds) {
         if (ControlRecord* child = context_.registry().find(childId)) {
-            releaseComposedBelow(*child, depth + 1);
+            releaseBitmapsBelow(*child, depth + 1);
         }
     }
 }

@@ -60,13 +60,13 @@ private:
     // Makes the composed bitmap transparent, inside `area` only when given.
     void clearComposed(ControlRecord& rec, const drawing::Region* area);
     // A child wholly outside its parent's client area (a panel slid out of the window) can show
-    // nothing: its subtree keeps no composed bitmaps and is not composed, only marked to be
+    // nothing: its subtree keeps no bitmaps and is not composed, only marked to be painted and
     // composed in full once it is back in view (moving it marks it again). Its parent still
     // hears of a move, to repaint where the child was.
     void shelve(ControlRecord& rec, int depth);
-    // Lets go of the composed bitmaps of the control and all below it, each to be composed in
-    // full the next time it is rendered.
-    void releaseComposedBelow(ControlRecord& rec, int depth);
+    // Lets go of the content and composed bitmaps of the control and all below it, each to be
+    // painted and composed in full the next time it is rendered.
+    void releaseBitmapsBelow(ControlRecord& rec, int depth);
 
     FrameworkContext& context_;
 };

@@ -560,8 +560,9 @@ TEST_F(PaintCompositorTest, AContainerThatPaintsNothingBlendsThroughUnlessFaded)
     EXPECT_EQ(differing, 0);
 }
 
-// A panel slid wholly out of its parent's client area keeps no composed pictures and costs no
-// composing; slid back in it shows as before, and slid out again its old place is repainted.
+// A panel slid wholly out of its parent's client area keeps no pictures, neither painted nor
+// composed, and costs no composing; slid back in it shows as before, and slid out again its old
+// place is repainted.
 TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack) {
     // The button paints its extra pixel too, so that it is not one colour and needs its own
     // picture.
@@ -582,6 +583,7 @@ TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack)
     EXPECT_TRUE(rec(panel.id()).composed.isEmpty());
     EXPECT_TRUE(rec(button.id()).composed.isEmpty());
     EXPECT_EQ(composedPixel(parent, 39, 10), kRed);
+    const std::int64_t panelNeverShown = drawing::Bitmap::liveBytes();
 
     panel.setX(10);
     parent.render();
@@ -594,6 +596,9 @@ TEST_F(PaintCompositorTest, APanelOutOfViewKeepsNoPicturesAndShowsAgainWhenBack)
     parent.render();
     EXPECT_EQ(composedPixel(parent, 15, 15), kRed) << "the old place is repainted";
     EXPECT_TRUE(rec(button.id()).composed.isEmpty());
+    EXPECT_TRUE(rec(button.id()).content.bitmap.isEmpty());
+    EXPECT_TRUE(rec(icon.id()).content.bitmap.isEmpty());
+    EXPECT_EQ(drawing::Bitmap::liveBytes(), panelNeverShown);
     const int paints = icon.paints;
     icon.color = kBlack;
     icon.invalidateRect();
