@@ -25,7 +25,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "岚栖FM maintainers <maintainers@users.noreply.c-seed-4cc4e9f6.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # The libraries the program links come from dpkg-shlibdeps; what it starts or reads at run time
-# is named here: the browser that holds the page, and the fonts of its Chinese text.
+# is named here: the browser that holds the page (the headless shell; the full browser serves only
+# where the shell cannot), and the fonts of its Chinese text.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "chromium, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "chromium-headless-shell, fonts-noto-cjk")
 include(CPack)

@@ -103,11 +103,25 @@ BrowserProcess::~BrowserProcess() {
     stop();
 }
 
-std::vector<std::string> BrowserProcess::arguments(const Options& options,
+BrowserProcess::Kind BrowserProcess::kindOf(const std::string& executable) {
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::canonical(executable, ec);
+    if (ec) file = executable;
+    const std::string name = file.filename().string();
+    // The shell's name in Debian's package and in the browser's own builds.
+    const bool shell = name.find("headless-shell") != std::string::npos ||
+                       name.find("headless_shell") != std::string::npos;
+    return shell ? Kind::HeadlessShell : Kind::Full;
+}
+
+std::vector<std::string> BrowserProcess::arguments(const std::string& executable,
+                                                   const Options& options,
                                                    const std::string& profile) {
     std::vector<std::string> args = {
-        options.executable,
-        "--headless=new",
+        executable,
+        // The full browser's own headless mode; the shell has only the one, and "new" means
+        // nothing to it.
+        kindOf(executable) == Kind::HeadlessShell ? "--headless" : "--headless=new",
         "--remote-debugging-pipe",
         "--user-data-dir=" + profile,
         "--no-first-run",
@@ -145,13 +159,34 @@ std::vector<std::string> BrowserProcess::arguments(const Options& options,
 }
 
 bool BrowserProcess::start(const Options& options) {
-    stop();
-    error_.clear();
-    if (access(options.executable.c_str(), X_OK) != 0) {
-        error_ = "browser not found: " + options.executable + " (" + std::strerror(errno) +
-                 "); install the chromium package";
+    if (!options.executable.empty()) return startExecutable(options.executable, options);
+    std::string why;
+    if (access(options.headlessShell.c_str(), X_OK) == 0) {
+        if (startExecutable(options.headlessShell, options)) return true;
+        why = error_;
+    } else {
+        why = options.headlessShell + " is not installed";
+    }
+    if (access(options.fullBrowser.c_str(), X_OK) != 0) {
+        error_ = "no browser to run the page in: " + why + ", nor is " + options.fullBrowser +
+                 "; install the chromium-headless-shell package";
         return false;
     }
+    if (options.notice) {
+        options.notice("the headless shell cannot be used (" + why + "); running " +
+                       options.fullBrowser + " --headless=new instead");
+    }
+    return startExecutable(options.fullBrowser, options);
+}
+
+bool BrowserProcess::startExecutable(const std::string& executable, const Options& options) {
+    stop();
+    error_.clear();
+    if (access(executable.c_str(), X_OK) != 0) {
+        error_ = "browser not found: " + executable + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    kind_ = kindOf(executable);
 
     std::string profileTemplate =
         std::string(kProfilePrefix) + std::to_string(getpid()) + "-XXXXXX";
@@ -183,7 +218,7 @@ bool BrowserProcess::start(const Options& options) {
     int childRead = moveHigh(toChild[0]);
     int childWrite = moveHigh(fromChild[1]);
 
-    std::vector<std::string> args = arguments(options, profile_);
+    std::vector<std::string> args = arguments(executable, options, profile_);
     std::vector<char*> argv = pointersTo(args);
     std::vector<std::string> environment = childEnvironment(temporaryFolder);
     std::vector<char*> envp = pointersTo(environment);
@@ -238,7 +273,7 @@ bool BrowserProcess::start(const Options& options) {
     writeFd_ = toChild[1];
     readFd_ = fromChild[0];
     if (got == sizeof execError) {
-        error_ = "cannot run the browser " + options.executable + ": " + std::strerror(execError);
+        error_ = "cannot run the browser " + executable + ": " + std::strerror(execError);
         stop();
         return false;
     }

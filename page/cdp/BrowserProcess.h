@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,20 @@ namespace page::cdp {
 // processes), and a fresh profile folder that is removed when the process is ended.
 class BrowserProcess {
 public:
+    // The headless shell is a browser without any browser interface; the full browser runs its
+    // headless mode, which keeps most of its interface running unseen, at half again the memory.
+    enum class Kind { HeadlessShell, Full };
+
     struct Options {
-        std::string executable = "/usr/lib/chromium/chromium";
+        // The browser to run. Empty: the headless shell where it can be run, else the full
+        // browser in its headless mode, which `notice` is told of.
+        std::string executable;
+        // Where those two are looked for.
+        std::string headlessShell = "/usr/lib/chromium/chromium-headless-shell";
+        std::string fullBrowser = "/usr/lib/chromium/chromium";
+        // Told in one line for the user when the page host runs on another browser than the
+        // one it would have chosen.
+        std::function<void(const std::string&)> notice;
         // Keeps every name lookup on this machine: the bundled station and the tests need no
         // outside host, and nothing may leak to the network.
         bool localOnly = true;
@@ -36,16 +49,24 @@ public:
 
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
+    // Which browser runs, valid while running().
+    Kind kind() const { return kind_; }
     // The descriptors of the parent's side; the caller takes them over (they are set to -1 here).
     int takeWriteFd();
     int takeReadFd();
     const std::string& error() const { return error_; }
 
-    // The command line a start with these options uses (for tests and for the record).
-    static std::vector<std::string> arguments(const Options& options, const std::string& profile);
+    // The command line that runs `executable` with these options (for tests and for the record).
+    static std::vector<std::string> arguments(const std::string& executable, const Options& options,
+                                              const std::string& profile);
+    // The kind of browser a program file is, told by its name (after following links).
+    static Kind kindOf(const std::string& executable);
 
 private:
+    bool startExecutable(const std::string& executable, const Options& options);
+
     pid_t pid_ = -1;
+    Kind kind_ = Kind::Full;
     int writeFd_ = -1;
     int readFd_ = -1;
     std::string profile_;

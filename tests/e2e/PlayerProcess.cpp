@@ -16,20 +16,6 @@ extern char** environ;
 
 namespace e2etest {
 
-namespace {
-
-std::vector<pid_t> processesWhoseCommandLineHas(const std::string& part) {
-    std::vector<pid_t> found;
-    for (const testprocesses::ProcessStat& p : testprocesses::allProcesses()) {
-        if (testprocesses::commandLineOf(p.pid).find(part) != std::string::npos) {
-            found.push_back(p.pid);
-        }
-    }
-    return found;
-}
-
-}  // namespace
-
 std::string PlayerProcess::programPath() { return LANQI_BINARY_DIR "/app/lanqifm"; }
 
 PlayerProcess::PlayerProcess(const std::vector<std::string>& arguments,
@@ -108,7 +94,18 @@ std::string PlayerProcess::profilePrefix() const {
 }
 
 std::vector<pid_t> PlayerProcess::browserProcesses() const {
-    return processesWhoseCommandLineHas("--user-data-dir=" + profilePrefix());
+    const std::vector<testprocesses::ProcessStat> all = testprocesses::allProcesses();
+    const std::string profile = "--user-data-dir=" + profilePrefix();
+    for (const testprocesses::ProcessStat& p : all) {
+        if (testprocesses::commandLineOf(p.pid).find(profile) != std::string::npos) {
+            browserGroups_.insert(p.group);
+        }
+    }
+    std::vector<pid_t> found;
+    for (const testprocesses::ProcessStat& p : all) {
+        if (browserGroups_.count(p.group)) found.push_back(p.pid);
+    }
+    return found;
 }
 
 std::vector<pid_t> PlayerProcess::pageRenderers() const {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ public:
     // What the program wrote to standard output and standard error so far.
     std::string output() const;
 
-    // The processes of the player's browser (recognised by the player's profile folder in their
-    // command line) and the renderers among them that show pages, not the browser's own UI.
+    // The processes of the player's browsers, zombies included, and the renderers among them
+    // that show pages, not the browser's own UI. A browser is recognised by the player's profile
+    // folder in its command line, its processes by its process group (not all of them name the
+    // profile); a group seen once is watched from then on, also after its browser ended.
     std::vector<pid_t> browserProcesses() const;
     std::vector<pid_t> pageRenderers() const;
     // The player's browser profile folders that exist now.
@@ -42,6 +45,7 @@ private:
 
     pid_t pid_ = -1;
     std::optional<int> status_;
+    mutable std::set<int> browserGroups_;
     std::string outputPath_;
 };
 

@@ -81,9 +81,20 @@ struct Case {
     void (*meanwhile)(platform::EventLoop& loop, PageHost& host);
 };
 
+struct Browser {
+    const char* name;
+    std::string executable;
+    // Whether it keeps files in the temporary folder while it runs: the full browser keeps its
+    // singleton socket and cookie there, the headless shell has none.
+    bool keepsTemporaryFiles;
+};
+
 }  // namespace
 
 TEST(TemporaryFiles, NothingIsLeftInTheTemporaryFolderAfterAStop) {
+    const page::cdp::BrowserProcess::Options places;
+    const Browser browsers[] = {{"headless shell", places.headlessShell, false},
+                                {"full browser", places.fullBrowser, true}};
     const Case cases[] = {
         {"a normal stop", [](platform::EventLoop&, PageHost&) {}},
         {"a killed renderer",
@@ -97,32 +108,38 @@ TEST(TemporaryFiles, NothingIsLeftInTheTemporaryFolderAfterAStop) {
              EXPECT_TRUE(pagetest::waitFor(loop, 20s, [&] { return host.recoveries() == 1; }));
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FreshTemporaryFolder tmp;
-        const std::set<fs::path> before = profiles();
-        platform::EventLoop loop;
-        PageHost host(loop);
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_TRUE(host.navigate(pagetest::fixtureUrl("service.html")));
-        ASSERT_TRUE(pagetest::waitFor(loop, 30s, [&] { return host.ready() && !host.busy(); }));
+    for (const Browser& browser : browsers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(browser.name) + ", " + c.name);
+            FreshTemporaryFolder tmp;
+            const std::set<fs::path> before = profiles();
+            platform::EventLoop loop;
+            PageHost::Options options;
+            options.browser.executable = browser.executable;
+            PageHost host(loop, options);
+            ASSERT_TRUE(host.start()) << host.error();
+            ASSERT_TRUE(host.navigate(pagetest::fixtureUrl("service.html")));
+            ASSERT_TRUE(pagetest::waitFor(loop, 30s, [&] { return host.ready() && !host.busy(); }));
 
-        std::set<fs::path> added;
-        for (const auto& p : profiles()) {
-            if (!before.count(p)) added.insert(p);
+            std::set<fs::path> added;
+            for (const auto& p : profiles()) {
+                if (!before.count(p)) added.insert(p);
+            }
+            ASSERT_EQ(added.size(), 1u);
+            // The browser's own temporary files are where they belong while it runs.
+            EXPECT_EQ(holdsSomething(*added.begin() / "tmp"), browser.keepsTemporaryFiles)
+                << listing(*added.begin() / "tmp");
+            EXPECT_FALSE(holdsSomething(tmp.path())) << listing(tmp.path());
+
+            c.meanwhile(loop, host);
+            // A browser that replaced a dead one has one profile again: the dead one's is gone.
+            std::size_t running = 0;
+            for (const auto& p : profiles()) running += !before.count(p);
+            EXPECT_EQ(running, 1u);
+            host.stop();
+            EXPECT_FALSE(holdsSomething(tmp.path())) << listing(tmp.path());
+            EXPECT_EQ(profiles(), before);
         }
-        ASSERT_EQ(added.size(), 1u);
-        // The browser's own temporary files are where they belong while it runs.
-        EXPECT_TRUE(holdsSomething(*added.begin() / "tmp")) << listing(*added.begin() / "tmp");
-
-        c.meanwhile(loop, host);
-        // A browser that replaced a dead one has one profile again: the dead one's is gone.
-        std::size_t running = 0;
-        for (const auto& p : profiles()) running += !before.count(p);
-        EXPECT_EQ(running, 1u);
-        host.stop();
-        EXPECT_FALSE(holdsSomething(tmp.path())) << listing(tmp.path());
-        EXPECT_EQ(profiles(), before);
     }
 }
 
