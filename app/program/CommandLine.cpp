@@ -44,9 +44,12 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
         if (argument == "--version") return only(Action::Version);
         std::string option;
         std::string value;
-        for (const std::string name : {"--page", "--check-page"}) {
+        for (const std::string name : {"--page", "--check-page", "--browser"}) {
             if (argument == name) {
-                if (i + 1 == arguments.size()) return usageError(name + " needs an address");
+                if (i + 1 == arguments.size()) {
+                    return usageError(name + (name == "--browser" ? " needs a program"
+                                                                  : " needs an address"));
+                }
                 option = name;
                 value = arguments[++i];
             } else if (argument.starts_with(name + "=")) {
@@ -55,6 +58,11 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
             }
         }
         if (option.empty()) return usageError("unknown argument: " + argument);
+        if (option == "--browser") {
+            if (value.empty()) return usageError("--browser needs a program");
+            result.browser = value;
+            continue;
+        }
         (option == "--page" ? playing : checking) = true;
         result.page = pageAddressOf(value);
         if (result.page.empty()) {
@@ -69,7 +77,7 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
 std::string CommandLine::usage(std::string_view program) {
     const std::string name(program);
     return "Usage: " + name +
-           " [--page URL | --check-page URL]\n"
+           " [--page URL | --check-page URL] [--browser PATH]\n"
            "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
            "A player that already runs on this display is brought to the front instead (and\n"
            "opens the page when one is named).\n"
@@ -79,6 +87,9 @@ std::string CommandLine::usage(std::string_view program) {
            "  --check-page URL   load the page without a window and tell, one line per\n"
            "                     query, what the player would find on it; exit status 0 when\n"
            "                     it finds everything, 1 otherwise\n"
+           "  --browser PATH     run the page in this browser program instead of the\n"
+           "                     headless shell (chromium-headless-shell, or chromium\n"
+           "                     --headless=new where the shell is not installed)\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }

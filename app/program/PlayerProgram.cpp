@@ -9,15 +9,16 @@
 #include "app/desktop/PlayerMpris.h"
 #include "app/player/Player.h"
 #include "app/player/PlayerForm.h"
+#include "app/program/BrowserChoice.h"
 #include "app/program/ShutdownSignals.h"
-#include "app/station/PageAddress.h"
 #include "controls/TipWindow.h"
 #include "drawing/Initialise.h"
 #include "framework/FrameworkContext.h"
 
 namespace app {
 
-int runPlayer(const std::string& startAddress, SingleInstance& instance) {
+int runPlayer(const std::string& startAddress, const std::string& browser,
+              SingleInstance& instance) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     // Pictures larger than this come from their own mappings, which go back to the system when
@@ -39,7 +40,7 @@ int runPlayer(const std::string& startAddress, SingleInstance& instance) {
     context.updateWorkArea();
 
     page::cdp::PageHost::Options hostOptions;
-    hostOptions.browser.localOnly = isLocalAddress(startAddress);
+    hostOptions.browser = browserOptions(browser, startAddress);
     PlayerForm form(*windows, loop, std::move(hostOptions));
     ShutdownSignals signals(loop, [&form] { form.close(); });
     // Unmade before the form: its page is read through the form's page host to the end.

@@ -9,8 +9,10 @@ namespace app {
 // The whole run of the player for one start page: the program-wide objects, the framework, the
 // window with its page host and the message loop until the window has been destroyed (by its
 // close button, SIGTERM or SIGINT), then everything unmade in its fixed order. Returns the
-// process's exit status. Players started later on the same display reach this one through
-// `instance`: its window comes to the front and opens the page they name.
-int runPlayer(const std::string& startAddress, SingleInstance& instance);
+// process's exit status. The page host runs `browser` (empty: its own choice). Players started
+// later on the same display reach this one through `instance`: its window comes to the front and
+// opens the page they name.
+int runPlayer(const std::string& startAddress, const std::string& browser,
+              SingleInstance& instance);
 
 }  // namespace app

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/SingleInstance.h"
+#include "app/program/BrowserChoice.h"
 #include "app/program/CommandLine.h"
-#include "app/station/PageAddress.h"
 #include "app/program/PageCheck.h"
 #include "app/program/PlayerProgram.h"
-#include "app/desktop/SingleInstance.h"
 #include "app/program/StationLocator.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
             return 2;
         case app::CommandLine::Action::CheckPage: {
             page::cdp::PageHost::Options options;
-            options.browser.localOnly = app::isLocalAddress(command.page);
+            options.browser = app::browserOptions(command.browser, command.page);
             return app::PageCheck::run(command.page, stdout, std::move(options));
         }
         case app::CommandLine::Action::Run:
@@ -47,5 +47,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return app::runPlayer(page, instance);
+    return app::runPlayer(page, command.browser, instance);
 }

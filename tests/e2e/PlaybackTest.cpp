@@ -64,7 +64,9 @@ TEST_F(Playback, SongChangeUpdatesFactsCoverAndLyricsAndTheCurrentLineFollows) {
     EXPECT_GE(marks.size(), 4u) << "the current line does not follow the song";
 }
 
-TEST_F(Playback, PauseAndResumeThroughTheButtonAndTheVeilThenNext) {
+using PlaybackOnEachBrowser = OnEachBrowser;
+
+TEST_P(PlaybackOnEachBrowser, PauseAndResumeThroughTheButtonAndTheVeilThenNext) {
     ASSERT_NO_FATAL_FAILURE(startPlaying());
     rest();
     const ScreenPicture playingButton = settled(layout::kPlayPause);
@@ -115,6 +117,8 @@ TEST_F(Playback, PauseAndResumeThroughTheButtonAndTheVeilThenNext) {
     EXPECT_TRUE(spectrumStill());
     EXPECT_EQ(clicks().size(), 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Browsers, PlaybackOnEachBrowser, eachBrowser());
 
 }  // namespace
 }  // namespace e2etest

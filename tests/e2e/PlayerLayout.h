@@ -26,6 +26,8 @@ constexpr Rect kSwitchStrip{1073, 150, 115, 275};
 constexpr Rect kCloseButton{1156, 0, 32, 23};
 // The footer's line that tells when the page lacks what the player reads.
 constexpr Rect kHealthLine{80, 560, 600, 20};
+// The line in which the splash tells what keeps the player from playing.
+constexpr Rect kSplashNotice{0, 339, 1188, 24};
 // A bare spot of the background, left of the song card: the mouse rests there between clicks,
 // so no hover look or tip stays on the parts a test looks at.
 constexpr Point kRestingPlace{120, 520};

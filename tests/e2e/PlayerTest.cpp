@@ -46,8 +46,9 @@ std::string PlayerTest::stationAddress(const std::string& modes) const {
 }
 
 void PlayerTest::startPlayer(const std::string& modes) {
-    player_ = std::make_unique<PlayerProcess>(
-        std::vector<std::string>{"--page", stationAddress(modes)}, x_->display());
+    std::vector<std::string> arguments{"--page", stationAddress(modes)};
+    if (!browser_.empty()) arguments.insert(arguments.end(), {"--browser", browser_});
+    player_ = std::make_unique<PlayerProcess>(arguments, x_->display());
 }
 
 void PlayerTest::startPlaying(const std::string& modes) {

@@ -93,10 +93,35 @@ protected:
 
     // Set by a fixture whose tests need a compositing manager on their X server.
     bool withCompositor_ = false;
+    // The browser program the player is told to run (--browser); empty: its own choice.
+    std::string browser_;
     std::unique_ptr<XvfbServer> x_;
     std::unique_ptr<pagetest::LoopbackServer> station_;
     std::unique_ptr<ScreenReader> screen_;
     std::unique_ptr<PlayerProcess> player_;
 };
+
+// A browser the player runs a test on: its own choice, or the full browser it falls back to
+// where the headless shell is not installed.
+struct BrowserUnderTest {
+    const char* name;
+    const char* program;  // empty: the player's own choice
+};
+
+inline void PrintTo(const BrowserUnderTest& browser, std::ostream* out) { *out << browser.name; }
+
+// For the tests that make sure the player works on each browser it may run on.
+class OnEachBrowser : public PlayerTest, public ::testing::WithParamInterface<BrowserUnderTest> {
+protected:
+    void SetUp() override {
+        browser_ = GetParam().program;
+        PlayerTest::SetUp();
+    }
+};
+
+inline auto eachBrowser() {
+    return ::testing::Values(BrowserUnderTest{"OwnChoice", ""},
+                             BrowserUnderTest{"FullBrowser", "/usr/lib/chromium/chromium"});
+}
 
 }  // namespace e2etest

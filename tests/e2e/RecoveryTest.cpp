@@ -8,9 +8,9 @@
 namespace e2etest {
 namespace {
 
-using Recovery = PlayerTest;
+using RecoveryOnEachBrowser = OnEachBrowser;
 
-TEST_F(Recovery, KilledRendererComesBackOnTheChosenChannel) {
+TEST_P(RecoveryOnEachBrowser, KilledRendererComesBackOnTheChosenChannel) {
     ASSERT_NO_FATAL_FAILURE(startPlaying());
     rest();
     ASSERT_NO_FATAL_FAILURE(openPanel());
@@ -46,6 +46,8 @@ TEST_F(Recovery, KilledRendererComesBackOnTheChosenChannel) {
         << "cover " << coverShown();
     EXPECT_TRUE(player_->running());
 }
+
+INSTANTIATE_TEST_SUITE_P(Browsers, RecoveryOnEachBrowser, eachBrowser());
 
 // The user's pause outlives the page: made before the renderer dies or while the page comes
 // back, the channel is chosen again and then paused, and the window goes on showing paused.

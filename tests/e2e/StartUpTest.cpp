@@ -1,6 +1,12 @@
 // Start-up as a user sees it: the splash from the first frame, then the station playing; and the
 // page's awkward ways of loading.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "PlayerTest.h"
+#include "app/player/Player.h"
 
 namespace e2etest {
 namespace {
@@ -9,7 +15,9 @@ using StartUp = PlayerTest;
 
 bool white(std::uint32_t rgb) { return red(rgb) > 0xE0 && green(rgb) > 0xE0 && blue(rgb) > 0xE0; }
 
-TEST_F(StartUp, SplashLeavesAndTheStationPlays) {
+using StartUpOnEachBrowser = OnEachBrowser;
+
+TEST_P(StartUpOnEachBrowser, SplashLeavesAndTheStationPlays) {
     startPlayer();
     ASSERT_TRUE(waitUntil(10s, [&] { return splashShown(); }))
         << "no splash; it covers " << splashRows() << " rows";
@@ -23,6 +31,8 @@ TEST_F(StartUp, SplashLeavesAndTheStationPlays) {
     EXPECT_FALSE(near(background, 0x000000, 8)) << std::hex << background;
     EXPECT_EQ(screen_->mappedWindows(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Browsers, StartUpOnEachBrowser, eachBrowser());
 
 // A page that takes 12 s to complete keeps the splash up meanwhile; once it completes, the player
 // polls it as usual (one poll timer: a click is one click on the page).
@@ -51,6 +61,68 @@ TEST_F(StartUp, PageThatNeverCompletesIsAnnouncedOnTheSplash) {
         << "nothing was said on the splash";
     EXPECT_TRUE(splashShown()) << "the splash must stay";
 }
+
+// A browser program that is missing or is no browser: the player says so in one line, on stderr
+// and on the splash, and goes on trying as for any browser that cannot start.
+struct UnusableBrowser {
+    const char* name;
+    const char* script;  // none: the program is missing
+};
+
+void PrintTo(const UnusableBrowser& browser, std::ostream* out) { *out << browser.name; }
+
+class StartUpWithUnusableBrowser : public PlayerTest,
+                                   public ::testing::WithParamInterface<UnusableBrowser> {};
+
+TEST_P(StartUpWithUnusableBrowser, IsToldOnceOnTheSplashAndTriedAgain) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lanqi-unusable-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "browser";
+    if (GetParam().script) {
+        std::ofstream(program) << GetParam().script;
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    const auto starts = [&] {
+        std::ifstream log(program.string() + ".starts");
+        int lines = 0;
+        for (std::string line; std::getline(log, line);) ++lines;
+        return lines;
+    };
+    const auto told = [&] {
+        const std::string output = player_->output();
+        int lines = 0;
+        for (auto at = output.find(program.string()); at != std::string::npos;
+             at = output.find(program.string(), at + 1)) {
+            ++lines;
+        }
+        return lines;
+    };
+    browser_ = program.string();
+    startPlayer();
+    ASSERT_TRUE(waitUntil(30s, [&] { return told() > 0; })) << player_->output();
+    EXPECT_TRUE(waitUntil(10s, [&] {
+        return grab(layout::kSplashNotice).share([](std::uint32_t rgb) {
+            return near(rgb, 0xE6E6E6, 40);
+        }) > 0.005;
+    })) << "nothing was said on the splash";
+    // Tried again a few seconds later, and not told again.
+    if (GetParam().script) {
+        EXPECT_TRUE(waitUntil(30s, [&] { return starts() >= 2; }));
+    } else {
+        EXPECT_TRUE(holdsFor(2 * std::chrono::milliseconds(app::Player::kRetryMs),
+                             [&] { return player_->running(); }));
+    }
+    EXPECT_EQ(told(), 1) << player_->output();
+    EXPECT_TRUE(splashShown());
+    EXPECT_TRUE(player_->running());
+    player_.reset();
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, StartUpWithUnusableBrowser,
+    ::testing::Values(UnusableBrowser{"Missing", nullptr}));
 
 struct PageMode {
     const char* name;

@@ -16,6 +16,7 @@ TEST(CommandLineTest, ParsesEachFormAndRefusesTheRest) {
         std::vector<std::string> arguments;
         Action action;
         std::string page;
+        std::string browser = "";
     };
     const Row rows[] = {
         {{}, Action::Run, ""},
@@ -42,6 +43,13 @@ TEST(CommandLineTest, ParsesEachFormAndRefusesTheRest) {
         {{"--check-page"}, Action::UsageError, ""},
         {{"--check-page", "not a page"}, Action::UsageError, ""},
         {{"--check-page", "http://a/", "--page", "http://b/"}, Action::UsageError, ""},
+        {{"--browser", "/opt/b/chrome"}, Action::Run, "", "/opt/b/chrome"},
+        // Whether it is a browser shows only when it is started.
+        {{"--page=http://a/", "--browser=no such program"}, Action::Run, "http://a/",
+         "no such program"},
+        {{"--browser", "a", "--check-page", "http://a/"}, Action::CheckPage, "http://a/", "a"},
+        {{"--browser"}, Action::UsageError, ""},
+        {{"--browser="}, Action::UsageError, ""},
     };
     for (const auto& row : rows) {
         std::string shown;
@@ -49,6 +57,7 @@ TEST(CommandLineTest, ParsesEachFormAndRefusesTheRest) {
         CommandLine parsed = CommandLine::parse(row.arguments);
         EXPECT_EQ(parsed.action, row.action) << shown;
         EXPECT_EQ(parsed.page, row.page) << shown;
+        EXPECT_EQ(parsed.browser, row.browser) << shown;
         EXPECT_EQ(parsed.problem.empty(), row.action != Action::UsageError) << shown;
     }
 }
@@ -65,7 +74,7 @@ TEST(CommandLineTest, ARelativePathBecomesTheAddressOfTheFile) {
 TEST(CommandLineTest, UsageNamesEveryOption) {
     const std::string usage = CommandLine::usage("lanqifm");
     EXPECT_TRUE(usage.starts_with("Usage: lanqifm"));
-    for (const char* option : {"--page URL", "--check-page URL", "--help", "--version"}) {
+    for (const char* option : {"--page URL", "--check-page URL", "--browser PATH", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
