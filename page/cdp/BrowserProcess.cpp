@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -39,15 +40,23 @@ void removeAbandonedProfiles() {
     }
 }
 
-// The player's environment with TMPDIR pointing into the profile: the browser's own temporary
-// files (its singleton socket and cookie among them, which it leaves behind even after a normal
-// stop) then go with the profile, also after a crash.
-std::vector<std::string> childEnvironment(const std::string& temporaryFolder) {
+// The player's environment with the browser's own places pointed into the profile, so that they
+// go with it, also after a crash: TMPDIR for its temporary files (the full browser's singleton
+// socket and cookie among them, which it leaves behind even after a normal stop), and the
+// browser's configuration folder, in which the full browser keeps its crash handler's database
+// (it would otherwise write that into the user's own browser settings, whatever the profile).
+std::vector<std::string> childEnvironment(const std::string& profile) {
+    const std::vector<std::string> own = {"TMPDIR=" + profile + "/tmp",
+                                          "CHROME_CONFIG_HOME=" + profile + "/config"};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment.emplace_back(*entry);
+        const std::string_view variable(*entry);
+        const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& o) {
+            return variable.starts_with(o.substr(0, o.find('=') + 1));
+        });
+        if (!replaced) environment.emplace_back(variable);
     }
-    environment.push_back("TMPDIR=" + temporaryFolder);
+    environment.insert(environment.end(), own.begin(), own.end());
     return environment;
 }
 
@@ -220,7 +229,7 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
 
     std::vector<std::string> args = arguments(executable, options, profile_);
     std::vector<char*> argv = pointersTo(args);
-    std::vector<std::string> environment = childEnvironment(temporaryFolder);
+    std::vector<std::string> environment = childEnvironment(profile_);
     std::vector<char*> envp = pointersTo(environment);
 
     pid_t pid = fork();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,17 +20,23 @@ namespace e2etest {
 std::string PlayerProcess::programPath() { return LANQI_BINARY_DIR "/app/lanqifm"; }
 
 PlayerProcess::PlayerProcess(const std::vector<std::string>& arguments,
-                             const std::string& display) {
+                             const std::string& display,
+                             const std::vector<std::string>& environment) {
     char outputTemplate[] = "/tmp/lanqi-e2e-output-XXXXXX";
     const int outputFd = mkstemp(outputTemplate);
     outputPath_ = outputTemplate;
 
     const std::string program = programPath();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::string_view(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
-    }
+    std::vector<std::string> env = environment;
     env.push_back("DISPLAY=" + display);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& own) {
+            return own.starts_with(name);
+        });
+        if (!replaced) env.emplace_back(entry);
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

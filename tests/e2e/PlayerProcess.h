@@ -18,7 +18,9 @@ public:
     // The program as the build leaves it.
     static std::string programPath();
 
-    PlayerProcess(const std::vector<std::string>& arguments, const std::string& display);
+    // `environment` ("NAME=value") replaces what the player would inherit of those names.
+    PlayerProcess(const std::vector<std::string>& arguments, const std::string& display,
+                  const std::vector<std::string>& environment = {});
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;

@@ -48,7 +48,7 @@ std::string PlayerTest::stationAddress(const std::string& modes) const {
 void PlayerTest::startPlayer(const std::string& modes) {
     std::vector<std::string> arguments{"--page", stationAddress(modes)};
     if (!browser_.empty()) arguments.insert(arguments.end(), {"--browser", browser_});
-    player_ = std::make_unique<PlayerProcess>(arguments, x_->display());
+    player_ = std::make_unique<PlayerProcess>(arguments, x_->display(), environment_);
 }
 
 void PlayerTest::startPlaying(const std::string& modes) {

@@ -95,6 +95,8 @@ protected:
     bool withCompositor_ = false;
     // The browser program the player is told to run (--browser); empty: its own choice.
     std::string browser_;
+    // What the player's environment has instead of the test's ("NAME=value").
+    std::vector<std::string> environment_;
     std::unique_ptr<XvfbServer> x_;
     std::unique_ptr<pagetest::LoopbackServer> station_;
     std::unique_ptr<ScreenReader> screen_;
