@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,7 +78,9 @@ constexpr int kBrowserWriteFd = 4;
 constexpr int kHighFd = 100;
 // The child's exit status when the browser could not be run (as a shell reports it).
 constexpr int kCannotRun = 127;
-// How long an ending browser gets to leave by itself, and then after a kill.
+// How long an ending browser gets to leave by itself once asked to close (or once its pipe
+// closed), then after a request to terminate, and then after a kill.
+constexpr std::chrono::milliseconds kCloseWait{1000};
 constexpr std::chrono::milliseconds kPoliteStopWait{1500};
 constexpr std::chrono::milliseconds kForcedStopWait{3000};
 
@@ -103,6 +106,20 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds limit) {
         if ((r == 0 && info.si_pid == pid) || (r < 0 && errno == ECHILD)) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Reaps the killed group's processes until none is left, zombies included: with this process
+// their subreaper, every one that outlived its parent is a child of ours by now, or becomes one
+// when that parent ends.
+void reapGroup(pid_t group, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        while (waitpid(-group, nullptr, WNOHANG) > 0) {
+        }
+        if (kill(-group, 0) != 0 && errno == ESRCH) return;
+        if (std::chrono::steady_clock::now() >= end) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
@@ -227,6 +244,10 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
     int childRead = moveHigh(toChild[0]);
     int childWrite = moveHigh(fromChild[1]);
 
+    // The browser's helpers that outlive their parents (all of them when the browser itself is
+    // killed) come to this process instead of to the parent of all orphans, which does not
+    // reap them everywhere; their group is reaped when the browser is ended.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::vector<std::string> args = arguments(executable, options, profile_);
     std::vector<char*> argv = pointersTo(args);
     std::vector<std::string> environment = childEnvironment(profile_);
@@ -317,15 +338,19 @@ void BrowserProcess::endProcesses() {
     if (readFd_ >= 0) close(readFd_);
     writeFd_ = readFd_ = -1;
     if (pid_ > 0) {
-        // Only our own child's group: other programs on this machine run browsers too.
-        kill(-pid_, SIGTERM);
-        if (!waitForExit(pid_, kPoliteStopWait)) {
-            kill(-pid_, SIGKILL);
-            waitForExit(pid_, kForcedStopWait);
+        // A browser asked to close, or whose pipe closed, saves what it keeps and ends its
+        // helpers itself. Only one that does not is signalled, and only our own child's group:
+        // other programs on this machine run browsers too.
+        if (!waitForExit(pid_, kCloseWait)) {
+            kill(-pid_, SIGTERM);
+            if (!waitForExit(pid_, kPoliteStopWait)) {
+                kill(-pid_, SIGKILL);
+                waitForExit(pid_, kForcedStopWait);
+            }
         }
         // Helpers of the tree that outlived the main process still hold the profile.
         kill(-pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        reapGroup(pid_, kForcedStopWait);
         pid_ = -1;
     }
 }

@@ -114,7 +114,12 @@ void BrowserSession::stop() {
     state_ = State::Stopped;
     unresponsive_ = false;
     page_.setReloading(false);
-    if (connection_) roundTripsBefore_ += connection_->roundTrips();
+    if (connection_) {
+        // Asked to close, the browser saves what it keeps and ends its helpers itself; it is
+        // ended by signal only when it does not (BrowserProcess::endProcesses).
+        if (!connection_->closed()) connection_->send("Browser.close", Json::object(), "");
+        roundTripsBefore_ += connection_->roundTrips();
+    }
     connection_.reset();
     if (process_) process_->stop();
     process_.reset();

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+
 #include "PlayerTest.h"
 
 namespace e2etest {
@@ -78,6 +80,30 @@ TEST_F(PlayerTest, LosingTheXServerLeavesNoBrowserBehind) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "wait status " << *status;
     EXPECT_NE(player_->output().find("lost the connection to the X server"), std::string::npos)
         << player_->output();
+    EXPECT_TRUE(player_->browserProcesses().empty()) << "browser processes left behind";
+    EXPECT_TRUE(player_->profileFolders().empty()) << "the browser profile was left behind";
+}
+
+// A browser killed under the player leaves its helpers without their parent; the player reaps
+// them with the browser it replaced, so that none of them is left behind, not even as a zombie.
+TEST_F(PlayerTest, AKilledBrowserLeavesNoProcessBehind) {
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    const std::vector<pid_t> first = player_->browserProcesses();
+    ASSERT_GT(first.size(), 1u);
+    const pid_t browser = *std::min_element(first.begin(), first.end());
+    ASSERT_EQ(kill(browser, SIGKILL), 0);
+    ASSERT_TRUE(waitUntil(30s, [&] {
+        const auto now = player_->browserProcesses();
+        return std::none_of(now.begin(), now.end(), [&](pid_t p) {
+            return std::find(first.begin(), first.end(), p) != first.end();
+        }) && !player_->pageRenderers().empty();
+    })) << "the killed browser's processes stay";
+    ASSERT_TRUE(waitUntil(30s, [&] { return factsShown() && coverShown() != 0; }));
+
+    player_->signal(SIGTERM);
+    const auto status = player_->waitForExit(30s);
+    ASSERT_TRUE(status) << "the player did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_TRUE(player_->browserProcesses().empty()) << "browser processes left behind";
     EXPECT_TRUE(player_->profileFolders().empty()) << "the browser profile was left behind";
 }

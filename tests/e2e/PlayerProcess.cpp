@@ -25,6 +25,10 @@ PlayerProcess::PlayerProcess(const std::vector<std::string>& arguments,
     char outputTemplate[] = "/tmp/lanqi-e2e-output-XXXXXX";
     const int outputFd = mkstemp(outputTemplate);
     outputPath_ = outputTemplate;
+    // Orphans of the player's tree come to the test, which reaps none of them but the player: as
+    // on a system whose parent of orphans does not reap them, a process the player leaves behind
+    // stays to be seen, zombie or not.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     const std::string program = programPath();
     std::vector<std::string> env = environment;
@@ -63,8 +67,17 @@ PlayerProcess::~PlayerProcess() {
         kill(pid_, SIGKILL);
         waitForExit(std::chrono::seconds(10));
     }
-    // A test that failed half-way may leave the browser tree of a killed player behind.
+    // A test that failed half-way may leave the browser tree of a killed player behind; as
+    // orphans they are the test's to reap.
     for (pid_t browser : browserProcesses()) kill(browser, SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!browserProcesses().empty() && std::chrono::steady_clock::now() < deadline) {
+        for (int group : browserGroups_) {
+            while (waitpid(-group, nullptr, WNOHANG) > 0) {
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     for (const auto& folder : profileFolders()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
