@@ -213,6 +213,7 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
         return false;
     }
     kind_ = kindOf(executable);
+    executable_ = executable;
 
     std::string profileTemplate =
         std::string(kProfilePrefix) + std::to_string(getpid()) + "-XXXXXX";
@@ -310,6 +311,18 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
     // While the browser starts up; ours carries a live process id and is left alone.
     removeAbandonedProfiles();
     return true;
+}
+
+std::string BrowserProcess::endedBecause(std::chrono::milliseconds limit) const {
+    if (pid_ <= 0 || !waitForExit(pid_, limit)) return {};
+    siginfo_t info{};
+    if (waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_) {
+        return executable_ + " ended";
+    }
+    const std::string how = info.si_code == CLD_EXITED
+                                ? "with exit status " + std::to_string(info.si_status)
+                                : std::string("by signal ") + strsignal(info.si_status);
+    return executable_ + " ended " + how + " before it answered; is it a browser?";
 }
 
 int BrowserProcess::takeWriteFd() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     int takeWriteFd();
     int takeReadFd();
     const std::string& error() const { return error_; }
+    // Why the browser ended, in one line for the user, once it has ended, waiting for that no
+    // longer than `limit`; empty while it runs.
+    std::string endedBecause(std::chrono::milliseconds limit) const;
 
     // The command line that runs `executable` with these options (for tests and for the record).
     static std::vector<std::string> arguments(const std::string& executable, const Options& options,
@@ -67,6 +71,7 @@ private:
 
     pid_t pid_ = -1;
     Kind kind_ = Kind::Full;
+    std::string executable_;
     int writeFd_ = -1;
     int readFd_ = -1;
     std::string profile_;

@@ -25,6 +25,9 @@ constexpr std::chrono::seconds kProbeTimeout{30};
 // recovery runs.
 constexpr std::chrono::milliseconds kRecoveryAfterCalls{20};
 constexpr std::chrono::milliseconds kRecoveryAfterRecovery{100};
+// How long a browser that did not answer at its start may take to be seen ending, when its
+// closed pipe told that it ends.
+constexpr std::chrono::milliseconds kEndedWait{200};
 // A browser that cannot start (or keeps dying) is tried again after 1 s, 2 s, 4 s ... up to 30 s.
 constexpr std::chrono::milliseconds kRetryFirst{1000};
 constexpr std::chrono::milliseconds kRetryLongest{30000};
@@ -170,6 +173,9 @@ bool BrowserSession::launch(const std::string& address) {
         });
     }
     if (!attachPage(address)) {
+        // A program that is no browser ends as it starts, which says more than its silence.
+        const std::string ended = process_->endedBecause(kEndedWait);
+        if (!ended.empty()) error_ = ended;
         if (error_.empty()) error_ = "the browser did not open its page";
         return false;
     }

@@ -122,7 +122,9 @@ TEST_P(StartUpWithUnusableBrowser, IsToldOnceOnTheSplashAndTriedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, StartUpWithUnusableBrowser,
-    ::testing::Values(UnusableBrowser{"Missing", nullptr}));
+    ::testing::Values(UnusableBrowser{"Missing", nullptr},
+                      UnusableBrowser{"NotABrowser",
+                                      "#!/bin/sh\necho started >> \"$0.starts\"\nexit 1\n"}));
 
 struct PageMode {
     const char* name;
