@@ -105,9 +105,13 @@ int PageCheck::run(const std::string& address, std::FILE* out,
                      static_cast<long long>(kLoadTimeout.count()));
         return 1;
     }
-    // A load that fails still completes, on the browser's own error page, which names the error.
+    // A load that fails still completes, on the browser's own error page. The browser names the
+    // error when it answers the navigation; the full browser's error page names it too (the
+    // headless shell's is empty), also for a load that failed after a redirect.
     if (page.location().starts_with("chrome-error:")) {
-        const std::string why = station.errorCode().value_or("unknown error");
+        std::string why = host.loadError();
+        if (why.starts_with("net::")) why.erase(0, 5);
+        if (why.empty()) why = station.errorCode().value_or("unknown error");
         std::fprintf(out, "%s: the page cannot be loaded: %s\n", address.c_str(),
                      oneLine(why).c_str());
         return 1;

@@ -279,6 +279,7 @@ bool BrowserSession::navigate(const std::string& address) {
             if (!ready()) return false;
             const std::uint64_t starts = page_.topFrameStarts();
             Reply r = call("Page.navigate", {{"url", address}}, options_.callTimeout);
+            loadError_ = r.ok ? r.result.value("errorText", std::string()) : std::string();
             if (r.ok && r.result.contains("frameId")) {
                 page_.countAsLoadingUnlessTold(starts);
                 page_.noteChange();

@@ -47,6 +47,7 @@ public:
     bool ready() const;
     const std::string& error() const { return error_; }
     bool navigate(const std::string& address);
+    const std::string& loadError() const { return loadError_; }
     bool renew();
     // Attached to a page, which may not be answering now.
     bool attached() const { return state_ == State::Ready; }
@@ -110,6 +111,7 @@ private:
     std::string targetId_;
     std::string sessionId_;
     std::string lastAddress_;
+    std::string loadError_;
     std::string token_;
     std::function<void()> pageLostListener_;
 

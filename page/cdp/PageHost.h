@@ -70,6 +70,9 @@ public:
     // Loads the address in the page and remembers it for recovery. True when the browser
     // accepted the navigation (a failed load still shows an error page and counts).
     bool navigate(const std::string& address) { return session_.navigate(address); }
+    // Why the browser could not load the address navigate() last gave it, as the browser names
+    // the error ("net::ERR_FILE_NOT_FOUND"); empty when it could, or when it did not answer.
+    const std::string& loadError() const { return session_.loadError(); }
     // Loads the last address again in a new page of the same browser and closes the old page.
     // A navigation keeps the renderer process the site had, with all the memory it grew; a new
     // page gets a process of its own, and the old one ends with its page. The page is down
