@@ -179,6 +179,12 @@ std::vector<std::string> BrowserProcess::arguments(const std::string& executable
     }
     // The sandbox needs user namespaces that root does not get; everyone else keeps it.
     if (geteuid() == 0) args.push_back("--no-sandbox");
+    // The shell draws a frame only when asked for one (HeadlessExperimental.beginFrame), with
+    // every stage of it done before the answer; the full browser has no such mode.
+    if (kindOf(executable) == Kind::HeadlessShell) {
+        args.push_back("--enable-begin-frame-control");
+        args.push_back("--run-all-compositor-stages-before-draw");
+    }
     for (const auto& extra : options.extraArguments) args.push_back(extra);
     args.push_back("about:blank");
     return args;

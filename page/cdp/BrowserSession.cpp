@@ -25,6 +25,8 @@ constexpr std::chrono::seconds kProbeTimeout{30};
 // recovery runs.
 constexpr std::chrono::milliseconds kRecoveryAfterCalls{20};
 constexpr std::chrono::milliseconds kRecoveryAfterRecovery{100};
+// A frame the browser did not draw in this time is given up on; the next one may come.
+constexpr std::chrono::milliseconds kFrameTimeout{5000};
 // How long a browser that did not answer at its start may take to be seen ending, when its
 // closed pipe told that it ends.
 constexpr std::chrono::milliseconds kEndedWait{200};
@@ -35,7 +37,14 @@ constexpr std::chrono::milliseconds kRetryLongest{30000};
 }  // namespace
 
 BrowserSession::BrowserSession(platform::EventLoop& loop, Options options, PageState& page)
-    : loop_(loop), options_(std::move(options)), page_(page) {
+    : loop_(loop),
+      options_(std::move(options)),
+      page_(page),
+      frames_(loop, [this](std::function<void(bool)> drawn) {
+          if (!connection_) return drawn(false);
+          send("HeadlessExperimental.beginFrame", Json::object(), kFrameTimeout,
+               [drawn = std::move(drawn)](Reply&& r) { drawn(r.ok); });
+      }) {
     std::random_device random;
     char text[33];
     std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
@@ -116,6 +125,7 @@ void BrowserSession::stop() {
     recoveryTimer_ = 0;
     state_ = State::Stopped;
     unresponsive_ = false;
+    frames_.setActive(false);
     page_.setReloading(false);
     if (connection_) {
         // Asked to close, the browser saves what it keeps and ends its helpers itself; it is
@@ -139,6 +149,7 @@ bool BrowserSession::spawnProcess() {
         error_ = process_->error();
         return false;
     }
+    frameControl_ = process_->kind() == BrowserProcess::Kind::HeadlessShell;
     int writeFd = process_->takeWriteFd();
     int readFd = process_->takeReadFd();
     connection_ = std::make_unique<Connection>(
@@ -187,6 +198,10 @@ bool BrowserSession::attachPage(const std::string& address, bool newPage) {
         [&] {
             sessionId_.clear();
             targetId_.clear();
+            frames_.setActive(false);
+            // The browser's own first page draws its frames by itself; where the player can give
+            // them, the page it uses is one of its own making, and the first one goes.
+            std::string firstPage;
             if (!newPage) {
                 Reply targets =
                     connection_->call("Target.getTargets", Json::object(), "", kStartTimeout);
@@ -196,19 +211,25 @@ bool BrowserSession::attachPage(const std::string& address, bool newPage) {
                 }
                 for (const auto& info : targets.result.value("targetInfos", Json::array())) {
                     if (info.value("type", "") == "page") {
-                        targetId_ = info.value("targetId", "");
+                        firstPage = info.value("targetId", "");
                         break;
                     }
                 }
             }
+            if (!frameControl_) targetId_ = firstPage;
             if (targetId_.empty()) {
-                Reply created = connection_->call("Target.createTarget", {{"url", "about:blank"}},
-                                                  "", kStartTimeout);
+                Json params = {{"url", "about:blank"}};
+                if (frameControl_) params["enableBeginFrameControl"] = true;
+                Reply created =
+                    connection_->call("Target.createTarget", std::move(params), "", kStartTimeout);
                 if (!created.ok) {
                     error_ = "the browser cannot open a page: " + created.error;
                     return false;
                 }
                 targetId_ = created.result.value("targetId", "");
+                if (!firstPage.empty()) {
+                    connection_->send("Target.closeTarget", {{"targetId", firstPage}}, "");
+                }
             }
             page_.setTopFrame(targetId_);
             Reply attached =
@@ -245,6 +266,11 @@ bool BrowserSession::prepareAttachedPage(const std::string& address) {
           {"deviceScaleFactor", 1},
           {"mobile", false}}},
     };
+    if (frameControl_) {
+        // The agent tells through it when the page asks for a frame.
+        setup.push_back({"Runtime.addBinding",
+                         {{"name", kFrameBinding}, {"executionContextName", kAgentWorld}}});
+    }
     const std::vector<Reply> replies =
         connection_->callAll(std::move(setup), sessionId_, kStartTimeout);
     for (const Reply& r : replies) {
@@ -267,6 +293,7 @@ bool BrowserSession::prepareAttachedPage(const std::string& address) {
         page_.countAsLoadingUnlessTold(starts);
     }
     state_ = State::Ready;
+    frames_.setActive(frameControl_);
     page_.newIncarnation();
     page_.noteChange();
     return true;
@@ -312,6 +339,9 @@ void BrowserSession::onEvent(const std::string& method, const Json& params,
         // allowed, so that a page cannot keep the player from navigating.
         bool leave = params.value("type", std::string()) == "beforeunload";
         send("Page.handleJavaScriptDialog", {{"accept", leave}});
+    } else if (method == "Runtime.bindingCalled" &&
+               params.value("name", std::string()) == kFrameBinding) {
+        frames_.pageAsked();
     } else if (method == "Inspector.targetCrashed") {
         onPageGone("the page crashed", false);
     } else if (method == "Inspector.detached") {
@@ -324,6 +354,7 @@ void BrowserSession::onEvent(const std::string& method, const Json& params,
 void BrowserSession::onPageGone(const std::string& why, bool browserGone) {
     if (state_ == State::Stopped) return;
     unresponsive_ = false;
+    frames_.setActive(false);
     const bool lostReadyPage = state_ == State::Ready;
     if (lostReadyPage) ++crashes_;
     page_.newIncarnation();
@@ -374,6 +405,7 @@ void BrowserSession::recover() {
         if (ok) {
             page_.countAsLoadingUnlessTold(starts);
             state_ = State::Ready;
+            frames_.setActive(frameControl_);
             page_.setReloading(true);
         }
     }

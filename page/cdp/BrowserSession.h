@@ -9,6 +9,7 @@
 
 #include "page/cdp/BrowserProcess.h"
 #include "page/cdp/Connection.h"
+#include "page/cdp/FramePacer.h"
 #include "page/cdp/Reply.h"
 #include "platform/EventLoop.h"
 
@@ -66,6 +67,9 @@ public:
               CallRegistry::Done done = {});
 
     const Options& options() const { return options_; }
+    // The page's frames, given by the player where the browser draws none on its own.
+    FramePacer& frames() { return frames_; }
+    const FramePacer& frames() const { return frames_; }
     // The page's target id, which is also its top-level frame's id.
     const std::string& targetId() const { return targetId_; }
     // Names the events between the player's two scripts in the page; a page cannot guess it.
@@ -101,6 +105,9 @@ private:
     platform::EventLoop& loop_;
     Options options_;
     PageState& page_;
+    // The browser draws the page's frames only when the player asks (the headless shell).
+    bool frameControl_ = false;
+    FramePacer frames_;
     std::unique_ptr<BrowserProcess> process_;
     // A browser that died, its processes ended, whose profile is removed while the next one
     // starts.

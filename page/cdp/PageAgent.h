@@ -6,6 +6,9 @@ namespace page::cdp {
 
 // The name of the isolated world the player works in.
 inline constexpr const char* kAgentWorld = "lanqi";
+// The binding through which the agent tells that the page asked for an animation frame (the
+// agent calls it by this name).
+inline constexpr const char* kFrameBinding = "__lanqiFrame";
 
 // Script installed into the player's isolated world of every document. Page scripts cannot see
 // or change it. It holds the helpers that the player's calls run, so each call sends only a

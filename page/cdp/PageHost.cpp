@@ -211,6 +211,8 @@ PageHost::Outcome PageHost::evaluate(const std::string& script, bool wantText) {
 
 std::vector<unsigned char> PageHost::capture(double x, double y, double width, double height) {
     if (!ready() || !(width >= 1) || !(height >= 1)) return {};
+    // The browser takes the picture from the next frame it draws.
+    const FramePacer::Drawing drawing = session_.frames().drawing();
     Reply r =
         session_.call("Page.captureScreenshot",
                       {{"format", "png"},

@@ -130,6 +130,10 @@ public:
 
     // Protocol round trips so far (commands sent); benchmarks and tests read it.
     std::uint64_t roundTrips() const { return session_.roundTrips(); }
+    // Whether the page gets its frames from the player (the headless shell draws none on its
+    // own), and how many it was given so far; for tests and benchmarks.
+    bool givesFrames() const { return session_.frames().active(); }
+    std::uint64_t framesGiven() const { return session_.frames().framesSent(); }
     // Crashes noticed and recoveries completed, for tests.
     int crashes() const { return session_.crashes(); }
     int recoveries() const { return session_.recoveries(); }

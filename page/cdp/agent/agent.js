@@ -29,6 +29,13 @@
   // lanqi-include documents.js
   // lanqi-include questions.js
 
+  // The page bridge tells when the page asks for an animation frame; the player gives frames
+  // (page/cdp/FramePacer.h) through the binding it made in this world, where the browser draws
+  // none on its own. Elsewhere there is no binding, and frames come anyway.
+  window.addEventListener('lanqi-frame-' + token, () => {
+    try { globalThis.__lanqiFrame(''); } catch (e) {}
+  }, true);
+
   const agent = {
     // Reads that the player may keep return {v, q}: the answer and the question, to keep asking.
     text(o, name) {
