@@ -91,6 +91,9 @@ TEST(CrashRecovery, KilledRendererFailsCallsAtOnceAndThePageComesBack) {
 
     ASSERT_TRUE(p.pollUntil(10s, [&] { return p.host.crashes() == 1; }));
     EXPECT_EQ(pagesLost, 1);
+    // The recovery starts from the loop's next step, and on a quick browser may be over before
+    // the next poll's tick: one poll while the page is certainly down.
+    p.poll();
     p.lastTitle.clear();
     EXPECT_TRUE(p.pollUntilBack(kRecovery));
     RecordProperty(
