@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/desktop/PlayerMpris.h"
+#include "app/desktop/SessionBus.h"
 #include "app/player/Player.h"
 #include "app/player/PlayerForm.h"
 #include "app/program/ShutdownSignals.h"
@@ -45,7 +46,15 @@ int runPlayer(const std::string& startAddress, SingleInstance& instance) {
     // Unmade before the form: its page is read through the form's page host to the end.
     Player player(loop, form, startAddress);
     player.onPlayerWindowCreated();
-    PlayerMpris mpris(loop, player, [&form] { form.close(); });
+    // Unmade after the services that use it.
+    std::unique_ptr<SessionBus> session;
+    PlayerMpris mpris(player, [&form] { form.close(); });
+    // The bus is reached once the loop runs, so that the splash is not held up.
+    loop.post([&] {
+        session = SessionBus::open(loop);
+        if (!session) return;
+        mpris.connect(*session);
+    });
     instance.serve(loop, [&player](const std::string& page) {
         player.raise();
         if (!page.empty()) player.openPage(page);

@@ -122,7 +122,9 @@ class MprisServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (bus_.address().empty()) GTEST_SKIP() << "dbus-daemon is not installed";
-        service_ = MprisService::connect(loop_, commands());
+        session_ = app::SessionBus::open(loop_);
+        ASSERT_TRUE(session_);
+        service_ = MprisService::connect(*session_, commands());
         ASSERT_TRUE(service_);
     }
 
@@ -174,6 +176,7 @@ protected:
 
     testbus::PrivateSessionBus bus_;
     platform::EventLoop loop_;
+    std::unique_ptr<app::SessionBus> session_;
     std::unique_ptr<MprisService> service_;
     std::map<std::string, int> ran_;
 };
@@ -337,7 +340,9 @@ TEST_F(MprisServiceTest, AFloodOfNextSkipsAFewSongsWhileTheLoopGoesOn) {
 }
 
 TEST_F(MprisServiceTest, SecondPlayerTakesAnInstanceName) {
-    auto second = MprisService::connect(loop_, {});
+    auto otherSession = app::SessionBus::open(loop_);
+    ASSERT_TRUE(otherSession);
+    auto second = MprisService::connect(*otherSession, {});
     ASSERT_TRUE(second);
     EXPECT_EQ(service_->busName(), MprisService::kBusName);
     EXPECT_EQ(second->busName(),
@@ -362,7 +367,7 @@ TEST(MprisServiceWithoutBusTest, ThePlayerRunsWithoutIt) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lanqifm-test-bus", 1);
     unsetenv("XDG_RUNTIME_DIR");
     platform::EventLoop loop;
-    EXPECT_EQ(MprisService::connect(loop, {}), nullptr);
+    EXPECT_EQ(app::SessionBus::open(loop), nullptr);
     if (address) setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress.c_str(), 1);
     else unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (runtime) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
