@@ -42,6 +42,10 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--help") return only(Action::Help);
         if (argument == "--version") return only(Action::Version);
+        if (argument == "--no-notifications") {
+            result.notifications = false;
+            continue;
+        }
         std::string option;
         std::string value;
         for (const std::string name : {"--page", "--check-page"}) {
@@ -69,7 +73,7 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
 std::string CommandLine::usage(std::string_view program) {
     const std::string name(program);
     return "Usage: " + name +
-           " [--page URL | --check-page URL]\n"
+           " [--page URL | --check-page URL] [--no-notifications]\n"
            "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
            "A player that already runs on this display is brought to the front instead (and\n"
            "opens the page when one is named).\n"
@@ -79,6 +83,7 @@ std::string CommandLine::usage(std::string_view program) {
            "  --check-page URL   load the page without a window and tell, one line per\n"
            "                     query, what the player would find on it; exit status 0 when\n"
            "                     it finds everything, 1 otherwise\n"
+           "  --no-notifications tell of no new song with a desktop notification\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }

@@ -7,7 +7,7 @@
 namespace app {
 
 // What the command line asks for. Options: --page URL (also --page=URL), --check-page URL (also
-// --check-page=URL), --help, --version.
+// --check-page=URL), --no-notifications, --help, --version.
 // The page is an http, https or file address, or the path of an existing file, which becomes its
 // file: address. Anything else is a usage error, reported before any window exists.
 struct CommandLine {
@@ -16,6 +16,8 @@ struct CommandLine {
     Action action = Action::Run;
     // The start page (or the page to check); empty: the bundled station.
     std::string page;
+    // Whether new songs are told of with a desktop notification.
+    bool notifications = true;
     // For a usage error: what was wrong, in one line.
     std::string problem;
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/desktop/PlayerMpris.h"
+#include "app/desktop/PlayerNotifications.h"
 #include "app/desktop/SessionBus.h"
 #include "app/player/Player.h"
 #include "app/player/PlayerForm.h"
@@ -18,7 +19,7 @@
 
 namespace app {
 
-int runPlayer(const std::string& startAddress, SingleInstance& instance) {
+int runPlayer(const std::string& startAddress, SingleInstance& instance, bool notifications) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     // Pictures larger than this come from their own mappings, which go back to the system when
@@ -49,11 +50,13 @@ int runPlayer(const std::string& startAddress, SingleInstance& instance) {
     // Unmade after the services that use it.
     std::unique_ptr<SessionBus> session;
     PlayerMpris mpris(player, [&form] { form.close(); });
+    PlayerNotifications songNotes(player, [&form] { return form.active(); });
     // The bus is reached once the loop runs, so that the splash is not held up.
     loop.post([&] {
         session = SessionBus::open(loop);
         if (!session) return;
         mpris.connect(*session);
+        if (notifications) songNotes.connect(*session);
     });
     instance.serve(loop, [&player](const std::string& page) {
         player.raise();

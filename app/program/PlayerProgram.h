@@ -10,7 +10,8 @@ namespace app {
 // window with its page host and the message loop until the window has been destroyed (by its
 // close button, SIGTERM or SIGINT), then everything unmade in its fixed order. Returns the
 // process's exit status. Players started later on the same display reach this one through
-// `instance`: its window comes to the front and opens the page they name.
-int runPlayer(const std::string& startAddress, SingleInstance& instance);
+// `instance`: its window comes to the front and opens the page they name. `notifications`: whether
+// new songs are told of on the desktop.
+int runPlayer(const std::string& startAddress, SingleInstance& instance, bool notifications);
 
 }  // namespace app
