@@ -8,6 +8,7 @@
 
 #include "app/desktop/PlayerMpris.h"
 #include "app/desktop/PlayerNotifications.h"
+#include "app/desktop/PlayerTray.h"
 #include "app/desktop/SessionBus.h"
 #include "app/player/Player.h"
 #include "app/player/PlayerForm.h"
@@ -51,11 +52,13 @@ int runPlayer(const std::string& startAddress, SingleInstance& instance, bool no
     std::unique_ptr<SessionBus> session;
     PlayerMpris mpris(player, [&form] { form.close(); });
     PlayerNotifications songNotes(player, [&form] { return form.active(); });
+    PlayerTray tray(player, [&form] { form.close(); });
     // The bus is reached once the loop runs, so that the splash is not held up.
     loop.post([&] {
         session = SessionBus::open(loop);
         if (!session) return;
         mpris.connect(*session);
+        tray.connect(*session);
         if (notifications) songNotes.connect(*session);
     });
     instance.serve(loop, [&player](const std::string& page) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/BusCalls.h"
 #include "tests/support/PrivateSessionBus.h"
 
 using app::MprisService;
@@ -103,18 +104,11 @@ std::map<std::string, std::string> metadata(sd_bus* client) {
 // The error name of a method call, or empty when it succeeded.
 std::string callError(sd_bus* client, const char* interface, const char* member,
                       const char* signature = "", ...) {
-    sd_bus_message* call = nullptr;
-    sd_bus_message_new_method_call(client, &call, MprisService::kBusName, kPath, interface,
-                                   member);
     va_list args;
     va_start(args, signature);
-    if (*signature) sd_bus_message_appendv(call, signature, args);
+    std::string name = testbus::callErrorV(client, MprisService::kBusName, kPath, interface,
+                                           member, nullptr, signature, args);
     va_end(args);
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    const int r = sd_bus_call(client, call, 0, &error, nullptr);
-    sd_bus_message_unref(call);
-    std::string name = r < 0 ? (error.name ? error.name : "?") : "";
-    sd_bus_error_free(&error);
     return name;
 }
 
