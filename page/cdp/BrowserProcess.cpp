@@ -41,13 +41,22 @@ void removeAbandonedProfiles() {
 
 // The player's environment with TMPDIR pointing into the profile: the browser's own temporary
 // files (its singleton socket and cookie among them, which it leaves behind even after a normal
-// stop) then go with the profile, also after a crash.
+// stop) then go with the profile, also after a crash. A PULSE_PROP_OVERRIDE of the user's own
+// gives way to the player's.
 std::vector<std::string> childEnvironment(const std::string& temporaryFolder) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment.emplace_back(*entry);
+        if (std::strncmp(*entry, "TMPDIR=", 7) != 0 &&
+            std::strncmp(*entry, "PULSE_PROP_OVERRIDE=", 20) != 0) {
+            environment.emplace_back(*entry);
+        }
     }
     environment.push_back("TMPDIR=" + temporaryFolder);
+    // The sound server lists the page's audio under the player's name: the sound library puts
+    // these over what the browser says of itself as a client. (The browser names an icon of its
+    // own on the stream itself, which nothing from outside reaches.)
+    environment.push_back(
+        "PULSE_PROP_OVERRIDE=application.name='岚栖FM' application.icon_name=lanqifm");
     return environment;
 }
 
