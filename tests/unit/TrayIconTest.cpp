@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/desktop/PlayerTray.h"
+#include "app/desktop/SongNotifier.h"
 #include "tests/support/BusCalls.h"
 #include "tests/support/PrivateSessionBus.h"
 
@@ -280,6 +281,29 @@ TEST(PlayerTrayMenuTest, EveryEntryOfTheCatalogueAndTheWindowsState) {
     menu = app::PlayerTray::menuFor(state);
     EXPECT_EQ(menu[0].label, "继续");
     EXPECT_EQ(menu[6].label, "显示窗口");
+}
+
+}  // namespace
+
+namespace {
+
+// Paused, nothing changes: the icon, the notifier and their connection wake nobody, whether the
+// calls they made at the start were answered by a server or by the bus (nobody there).
+TEST_F(TrayIconTest, TheDesktopServicesWakeNobodyWhileNothingChanges) {
+    for (const bool watcherThere : {false, true}) {
+        std::unique_ptr<Watcher> watcher;
+        if (watcherThere) watcher = std::make_unique<Watcher>();
+        auto icon = connect();
+        auto notifier = app::SongNotifier::connect(*session_, {});
+        ASSERT_TRUE(notifier);
+        icon->setMenu(smallMenu());
+        if (watcherThere) serveUntil([&] { return icon->registered(); }, "registered");
+        loop_.runFor(300ms, [] { return false; });
+        const auto before = loop_.wakeups();
+        loop_.runFor(500ms, [] { return false; });
+        // The one wake-up is the end of the run itself.
+        EXPECT_LE(loop_.wakeups() - before, 1u) << "watcher there: " << watcherThere;
+    }
 }
 
 }  // namespace
