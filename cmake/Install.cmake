@@ -30,12 +30,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "chromium, fonts-noto-cjk")
 # A desktop without a tray of its own for StatusNotifierItem icons (GNOME) needs an extension
-# for the player's tray icon; the player runs without one.
+# for the player's tray icon; the player runs without one. Only suggested: the extension brings
+# GNOME Shell along, which no other desktop wants.
 set(CPACK_PACKAGE_DESCRIPTION "岚栖FM plays an online FM station's web page in a skinned window of its own:
- song facts, cover, spectrum and lyrics that follow the music, a channel panel, MPRIS,
- a tray icon and song notifications.
- .
- On GNOME the tray icon shows with gnome-shell-extension-appindicator installed and turned on;
- most other desktops show it as it is.")
+song facts, cover, spectrum and lyrics that follow the music, a channel panel, MPRIS,
+a tray icon and song notifications.
+
+On GNOME the tray icon shows with gnome-shell-extension-appindicator installed and turned on;
+most other desktops show it as it is.")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 include(CPack)
