@@ -55,7 +55,6 @@ public:
     SongNotifier& operator=(const SongNotifier&) = delete;
 
     void show(const Song& song);
-    void setActions(Actions actions) { actions_ = std::move(actions); }
 
     // The id the server gave the bubble shown last; 0 before the first.
     std::uint32_t bubble() const { return bubble_; }

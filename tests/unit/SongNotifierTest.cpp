@@ -208,13 +208,29 @@ TEST_F(SongNotifierTest, EachSongReplacesTheOneBubbleInPlace) {
     EXPECT_EQ(bubbles[1].imageBytes, 0u);
 }
 
-TEST_F(SongNotifierTest, ActionsOnlyWhereTheServerShowsThem) {
-    Server server(Server::Mode::Answers, false);
-    auto notifier = connect();
-    loop_.runFor(200ms, [] { return false; });
-    notifier->show({"山岚初起", "林栖", "岚", {}});
-    serveUntil([&] { return server.bubbles().size() == 1; });
-    EXPECT_TRUE(server.bubbles()[0].actions.empty());
+TEST_F(SongNotifierTest, ActionsOnlyWhereTheServerShowsThemAndThePlayerHasThem) {
+    struct Case {
+        bool serverActions;
+        bool like;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {false, true, {}},
+        {true, false, {"next", "下一首"}},
+        {true, true, {"next", "下一首", "like", "喜欢"}},
+    };
+    for (const Case& c : cases) {
+        Server server(Server::Mode::Answers, c.serverActions);
+        SongNotifier::Actions actions{[] {}, {}};
+        if (c.like) actions.like = [] {};
+        auto notifier = SongNotifier::connect(*session_, actions);
+        ASSERT_TRUE(notifier);
+        if (c.serverActions) serveUntil([&] { return notifier->serverHasActions(); });
+        loop_.runFor(100ms, [] { return false; });
+        notifier->show({"山岚初起", "林栖", "岚", {}});
+        serveUntil([&] { return server.bubbles().size() == 1; });
+        EXPECT_EQ(server.bubbles()[0].actions, c.expected) << c.serverActions << c.like;
+    }
 }
 
 TEST_F(SongNotifierTest, ChosenActionsOfItsOwnBubbleBecomeCommands) {
