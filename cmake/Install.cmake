@@ -9,6 +9,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/station/
   PATTERN tools EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/lanqifm.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/lanqifm.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 foreach(size 48 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/lanqifm-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -29,4 +30,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # where the shell cannot), and the fonts of its Chinese text.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "chromium-headless-shell, fonts-noto-cjk")
+# A desktop without a tray of its own for StatusNotifierItem icons (GNOME) needs an extension
+# for the player's tray icon; the player runs without one. Only suggested: the extension brings
+# GNOME Shell along, which no other desktop wants.
+set(CPACK_PACKAGE_DESCRIPTION "岚栖FM plays an online FM station's web page in a skinned window of its own:
+song facts, cover, spectrum and lyrics that follow the music, a channel panel, MPRIS,
+a tray icon and song notifications.
+
+On GNOME the tray icon shows with gnome-shell-extension-appindicator installed and turned on;
+most other desktops show it as it is.")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 include(CPack)

@@ -117,6 +117,8 @@ public:
     virtual void activate(WindowId window) = 0;
     virtual bool isVisible(WindowId window) const = 0;
     virtual bool isMinimised(WindowId window) const = 0;
+    // Whether the window is shown and has the keyboard focus: the one the user works in.
+    virtual bool isActive(WindowId window) const = 0;
     // Screen rectangle of the window; empty for an unknown window.
     virtual Rect windowRect(WindowId window) const = 0;
     virtual void setBounds(WindowId window, Rect bounds) = 0;

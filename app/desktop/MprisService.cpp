@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "app/desktop/BusText.h"
+
 namespace app {
 
 namespace {
@@ -17,51 +19,12 @@ constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char* kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 constexpr const char* kIdentity = "岚栖FM";
 constexpr const char* kDesktopEntry = "lanqifm";
-// How many bus messages one wake-up handles before the rest of the loop gets its turn.
-constexpr int kMessagesPerTurn = 64;
-// The bus is local: a daemon that does not answer the name request within this is not waited for.
-constexpr std::uint64_t kCallTimeoutUs = 3'000'000;
 
 // The flags of everything a bus client may call: the session bus lets in only the user's own
 // programs.
 constexpr std::uint64_t kOpen = SD_BUS_VTABLE_UNPRIVILEGED;
 constexpr std::uint64_t kConst = SD_BUS_VTABLE_PROPERTY_CONST;
 constexpr std::uint64_t kChanges = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
-
-// The page's texts as D-Bus accepts them: a byte sequence that is not UTF-8 becomes U+FFFD
-// (the bus refuses the whole message otherwise).
-std::string validUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte <= 0xDF ? 2
-                             : byte >= 0xE0 && byte <= 0xEF               ? 3
-                             : byte >= 0xF0 && byte <= 0xF4               ? 4
-                                                                          : 0;
-        if (length > text.size() - i) length = 0;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
-        }
-        if (length >= 3) {
-            // No overlong forms, no surrogates, nothing beyond U+10FFFF.
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            if ((byte == 0xE0 && second < 0xA0) || (byte == 0xED && second > 0x9F) ||
-                (byte == 0xF0 && second < 0x90) || (byte == 0xF4 && second > 0x8F)) {
-                length = 0;
-            }
-        }
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
-}
 
 // One entry of the metadata dictionary: the key and its value in a variant.
 template <typename... Values>
@@ -142,97 +105,59 @@ const sd_bus_vtable kPlayerVtable[] = {
 
 }  // namespace
 
-MprisService::MprisService(platform::EventLoop& loop, Commands commands)
-    : loop_(loop), commands_(std::move(commands)), alive_(std::make_shared<bool>(true)) {}
+MprisService::MprisService(SessionBus& session, Commands commands)
+    : session_(session), loop_(session.loop()), commands_(std::move(commands)) {}
 
 MprisService::~MprisService() {
     if (nextTimer_) loop_.killTimer(nextTimer_);
     disconnect();
 }
 
-std::unique_ptr<MprisService> MprisService::connect(platform::EventLoop& loop,
-                                                    Commands commands) {
-    std::unique_ptr<MprisService> service(new MprisService(loop, std::move(commands)));
+std::unique_ptr<MprisService> MprisService::connect(SessionBus& session, Commands commands) {
+    std::unique_ptr<MprisService> service(new MprisService(session, std::move(commands)));
     if (!service->start()) return nullptr;
     return service;
 }
 
 bool MprisService::start() {
-    if (sd_bus_open_user(&bus_) < 0) {
-        bus_ = nullptr;
-        return false;
-    }
-    sd_bus_set_method_call_timeout(bus_, kCallTimeoutUs);
-    if (sd_bus_add_object_vtable(bus_, &rootSlot_, kObjectPath, kRootInterface, kRootVtable,
+    sd_bus* bus = session_.bus();
+    if (!bus) return false;
+    if (sd_bus_add_object_vtable(bus, &rootSlot_, kObjectPath, kRootInterface, kRootVtable,
                                  this) < 0 ||
-        sd_bus_add_object_vtable(bus_, &playerSlot_, kObjectPath, kPlayerInterface,
+        sd_bus_add_object_vtable(bus, &playerSlot_, kObjectPath, kPlayerInterface,
                                  kPlayerVtable, this) < 0) {
         disconnect();
         return false;
     }
     busName_ = kBusName;
-    int r = sd_bus_request_name(bus_, busName_.c_str(), 0);
+    int r = sd_bus_request_name(bus, busName_.c_str(), 0);
     if (r == -EEXIST) {
         // Another player of ours holds the name; the MPRIS way for a second one.
         busName_ += ".instance" + std::to_string(getpid());
-        r = sd_bus_request_name(bus_, busName_.c_str(), 0);
+        r = sd_bus_request_name(bus, busName_.c_str(), 0);
     }
-    // What arrived while waiting for the name's answer is only in the library's memory now.
-    if (r < 0 || !dispatchBus()) {
+    if (r < 0) {
+        busName_.clear();
         disconnect();
         return false;
     }
-    watchBus();
-    return bus_ != nullptr;
+    followUp_ = session_.afterMessages([this] { runCommands(); });
+    // What arrived while waiting for the name's answer is only in the library's memory now.
+    session_.catchUp();
+    return session_.connected();
 }
 
 void MprisService::disconnect() {
-    if (watch_) loop_.unwatchFd(watch_);
-    watch_ = 0;
+    if (followUp_) session_.forget(followUp_);
+    followUp_ = 0;
     rootSlot_ = sd_bus_slot_unref(rootSlot_);
     playerSlot_ = sd_bus_slot_unref(playerSlot_);
-    // Closing gives the name back; nothing is flushed, so a stuck daemon cannot hold us up.
-    if (bus_) bus_ = sd_bus_close_unref(bus_);
-}
-
-void MprisService::watchBus() {
-    if (!bus_) return;
-    const int fd = sd_bus_get_fd(bus_);
-    const int events = sd_bus_get_events(bus_);
-    if (fd < 0 || events < 0) {
-        disconnect();
-        return;
+    // The name goes back with the connection when it closes; a service that ends before it
+    // gives the name back itself, without waiting for the answer.
+    if (session_.bus() && !busName_.empty()) {
+        sd_bus_release_name_async(session_.bus(), nullptr, busName_.c_str(), nullptr, nullptr);
+        session_.sent();
     }
-    // Only the connection's readiness is waited for: the player makes no calls of its own after
-    // start-up, so the library has no time-outs to keep.
-    if (watch_ && events == watchedEvents_) return;
-    if (watch_) loop_.unwatchFd(watch_);
-    watchedEvents_ = events;
-    watch_ = loop_.watchFd(fd, static_cast<short>(events), [this](short) { onReady(); });
-}
-
-void MprisService::onReady() {
-    if (!bus_) return;
-    if (!dispatchBus()) {
-        disconnect();
-        return;
-    }
-    runCommands();
-    watchBus();
-}
-
-bool MprisService::dispatchBus() {
-    for (int i = 0; i < kMessagesPerTurn; ++i) {
-        const int r = sd_bus_process(bus_, nullptr);
-        if (r < 0) return false;
-        if (r == 0) return true;
-    }
-    // More may wait in the library's memory, where poll() does not see it: come back after the
-    // rest of this turn of the loop.
-    loop_.post([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired()) onReady();
-    });
-    return true;
 }
 
 void MprisService::runCommands() {
@@ -303,14 +228,11 @@ void MprisService::setCoverAddress(const std::string& address) {
 }
 
 void MprisService::announce(const char* property) {
-    if (!bus_) return;
-    if (sd_bus_emit_properties_changed(bus_, kObjectPath, kPlayerInterface, property, nullptr) <
-        0) {
-        disconnect();
-        return;
-    }
+    if (!session_.bus() || !playerSlot_) return;
+    sd_bus_emit_properties_changed(session_.bus(), kObjectPath, kPlayerInterface, property,
+                                   nullptr);
     // A signal the socket could not take at once waits for the connection to be writable.
-    watchBus();
+    session_.sent();
 }
 
 std::string MprisService::trackPath() const {

@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/SessionBus.h"
 #include "platform/EventLoop.h"
 
-struct sd_bus;
 struct sd_bus_slot;
 
 namespace app {
 
 // The player as the desktop's media controls see it (sound menus, media keys, playerctl): the
-// MPRIS2 interfaces on the session bus, served from the user-interface loop, whose poll() waits
-// on the bus connection beside everything else.
+// MPRIS2 interfaces on the player's session bus connection, served from the user-interface loop.
 //
 // The player tells it what it shows (play state, song, cover address); each real change is
 // announced once, and telling it the same again announces nothing. What bus clients ask for
@@ -50,10 +49,10 @@ public:
         bool operator==(const Song&) const = default;
     };
 
-    // Connects to the session bus and takes the player's name (or, while another player holds
-    // it, the same name with ".instance" and the process id). Null when there is no session bus
-    // or it refuses: the player then runs without.
-    static std::unique_ptr<MprisService> connect(platform::EventLoop& loop, Commands commands);
+    // Serves the interfaces on the connection and takes the player's name (or, while another
+    // player holds it, the same name with ".instance" and the process id). Null when the bus
+    // refuses: the player then runs without.
+    static std::unique_ptr<MprisService> connect(SessionBus& session, Commands commands);
     ~MprisService();
     MprisService(const MprisService&) = delete;
     MprisService& operator=(const MprisService&) = delete;
@@ -65,18 +64,14 @@ public:
 
     const std::string& busName() const { return busName_; }
     // Whether the connection still stands (a bus that went away is not come back to).
-    bool connected() const { return bus_ != nullptr; }
+    bool connected() const { return session_.connected(); }
 
 private:
     enum class Command { PlayPause, Play, Pause, Next, Raise, Quit };
 
-    MprisService(platform::EventLoop& loop, Commands commands);
+    MprisService(SessionBus& session, Commands commands);
     bool start();
-    void onReady();
-    // Handles what the bus library holds; false when the connection broke.
-    bool dispatchBus();
     void runCommands();
-    void watchBus();
     void disconnect();
     void announce(const char* property);
     // Queues a command; false when too many wait.
@@ -88,14 +83,13 @@ private:
     // The bus library's entries into the object (method calls, property reads).
     friend struct MprisBusEntries;
 
+    SessionBus& session_;
     platform::EventLoop& loop_;
     Commands commands_;
-    sd_bus* bus_ = nullptr;
     sd_bus_slot* rootSlot_ = nullptr;
     sd_bus_slot* playerSlot_ = nullptr;
+    std::size_t followUp_ = 0;
     std::string busName_;
-    platform::EventLoop::WatchId watch_ = 0;
-    int watchedEvents_ = 0;
 
     bool playing_ = false;
     Song song_;
@@ -106,8 +100,6 @@ private:
     bool running_ = false;
     platform::EventLoop::TimerId nextTimer_ = 0;
     bool nextFolded_ = false;
-    // Lets a posted task know whether the object is still there.
-    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace app

@@ -4,24 +4,17 @@
 
 namespace app {
 
-PlayerMpris::PlayerMpris(platform::EventLoop& loop, Player& player, std::function<void()> quit)
-    : loop_(loop),
-      player_(player),
-      quit_(std::move(quit)),
-      cover_(CoverFile::userRuntimeDirectory()),
-      alive_(std::make_shared<bool>(true)) {
+PlayerMpris::PlayerMpris(Player& player, std::function<void()> quit)
+    : player_(player), quit_(std::move(quit)), cover_(CoverFile::userRuntimeDirectory()) {
     observer_ = player_.observe([this](const PlayerState& state) { follow(state); });
-    loop_.post([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired()) connect();
-    });
 }
 
 PlayerMpris::~PlayerMpris() {
     player_.forget(observer_);
 }
 
-void PlayerMpris::connect() {
-    service_ = MprisService::connect(loop_, commands());
+void PlayerMpris::connect(SessionBus& session) {
+    service_ = MprisService::connect(session, commands());
     follow(player_.state());
 }
 

@@ -15,19 +15,19 @@ namespace app {
 // to a private file only when the window takes a new one.
 class PlayerMpris {
 public:
-    // `quit` closes the window the way its close button does. The bus is reached once the loop
-    // runs, so that the splash is not held up.
-    PlayerMpris(platform::EventLoop& loop, Player& player, std::function<void()> quit);
+    // `quit` closes the window the way its close button does.
+    PlayerMpris(Player& player, std::function<void()> quit);
     ~PlayerMpris();
     PlayerMpris(const PlayerMpris&) = delete;
     PlayerMpris& operator=(const PlayerMpris&) = delete;
 
+    // Serves the player on the bus from now on; the connection outlives this object.
+    void connect(SessionBus& session);
+
 private:
-    void connect();
     void follow(const PlayerState& state);
     MprisService::Commands commands();
 
-    platform::EventLoop& loop_;
     Player& player_;
     std::function<void()> quit_;
     std::size_t observer_ = 0;
@@ -36,7 +36,6 @@ private:
     MprisService::Song shown_;
     // The picture the written file was made from; compared, never read.
     const drawing::Image* coverShown_ = nullptr;
-    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace app

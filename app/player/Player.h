@@ -109,6 +109,8 @@ public:
     void noteUserInput();
     // Brings the window to the front; opens another start page when one is named.
     void raise();
+    // Puts the window away, or brings it back with its show effect (the tray's click).
+    void toggleWindow();
     void openPage(const std::string& address);
 
     // The channel panel: the player view and the panel glued to its right edge slide together
@@ -119,6 +121,8 @@ public:
     // state and slides the panel out. Other messages do nothing.
     void onChannelChosen(platform::WindowId window, framework::ControlId id, std::uint32_t msg,
                          std::uintptr_t wParam, std::intptr_t lParam);
+    // Chooses the scene or channel of that name on the page, as a click on its button does.
+    void choose(const std::string& name);
     // Marks the button of the channel the page plays, with the moving spectrum as its icon.
     void markCurrentChannel();
     void openChannelPanel();

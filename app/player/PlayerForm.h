@@ -26,6 +26,8 @@ public:
     page::cdp::PageHost& host() { return *host_; }
     // Brings the window to the front of the desktop.
     void activate() { windows_.activate(window_); }
+    // Whether the user works in the player's window now.
+    bool active() const { return windows_.isActive(window_); }
     // Asks the window to close, as its close button does (the hide effect plays first).
     void close();
 

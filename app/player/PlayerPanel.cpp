@@ -67,7 +67,10 @@ void Player::onChannelChosen(platform::WindowId, framework::ControlId id, std::u
             if (button.id() == id) name = button.text();
         }
     }
-    if (name.empty()) return;
+    if (!name.empty()) choose(name);
+}
+
+void Player::choose(const std::string& name) {
     keeper_.noteChosen(name);
     station_.choose(name);
     setPlayState(PlayMode::ShowPlaying);

@@ -205,7 +205,28 @@ std::string Player::noticeText() const {
 }
 
 void Player::raise() {
+    if (state_.windowHidden) {
+        toggleWindow();
+        return;
+    }
     playerWindow.showWindow(framework::SkinWindow::kShowRestore);
+    form_.activate();
+}
+
+void Player::toggleWindow() {
+    using framework::SkinWindow;
+    const bool shown =
+        !state_.windowHidden && playerWindow.showState() != SkinWindow::kShowMinimized;
+    if (shown) {
+        // The hide effect ends in closing the window: putting it away is done without.
+        playerWindow.showWindow(SkinWindow::kShowHide);
+        state_.windowHidden = true;
+        return;
+    }
+    state_.windowHidden = false;
+    playerWindow.showWindow(SkinWindow::kShowRestore);
+    playerWindow.playWindowAnimation(kShowEffect, false);
+    playerWindow.playWindowAnimation(kHideEffect, true);
     form_.activate();
 }
 

@@ -42,6 +42,8 @@ struct PlayerState {
     PlayState play = PlayState::Playing;
     PanelState panel = PanelState::Closed;
     SplashState splash = SplashState::Up;
+    // Put away from the desktop's tray: not shown, not minimised, still playing.
+    bool windowHidden = false;
     // The name of the channel the page plays, as the window shows it.
     std::string channel;
     SongFacts song;

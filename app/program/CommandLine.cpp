@@ -42,6 +42,10 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--help") return only(Action::Help);
         if (argument == "--version") return only(Action::Version);
+        if (argument == "--no-notifications") {
+            result.notifications = false;
+            continue;
+        }
         std::string option;
         std::string value;
         for (const std::string name : {"--page", "--check-page", "--browser"}) {
@@ -77,7 +81,7 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
 std::string CommandLine::usage(std::string_view program) {
     const std::string name(program);
     return "Usage: " + name +
-           " [--page URL | --check-page URL] [--browser PATH]\n"
+           " [--page URL | --check-page URL] [--browser PATH] [--no-notifications]\n"
            "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
            "A player that already runs on this display is brought to the front instead (and\n"
            "opens the page when one is named).\n"
@@ -90,6 +94,7 @@ std::string CommandLine::usage(std::string_view program) {
            "  --browser PATH     run the page in this browser program instead of the\n"
            "                     headless shell (chromium-headless-shell, or chromium\n"
            "                     --headless=new where the shell is not installed)\n"
+           "  --no-notifications tell of no new song with a desktop notification\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }

@@ -7,7 +7,7 @@
 namespace app {
 
 // What the command line asks for. Options: --page URL (also --page=URL), --check-page URL (also
-// --check-page=URL), --browser PATH (also --browser=PATH), --help, --version.
+// --check-page=URL), --browser PATH (also --browser=PATH), --no-notifications, --help, --version.
 // The page is an http, https or file address, or the path of an existing file, which becomes its
 // file: address. Anything else is a usage error, reported before any window exists.
 struct CommandLine {
@@ -19,6 +19,8 @@ struct CommandLine {
     // The browser program to run the page in; empty: the page host's own choice. Whether it is
     // one shows only when it is started, as for a browser that fails.
     std::string browser;
+    // Whether new songs are told of with a desktop notification.
+    bool notifications = true;
     // For a usage error: what was wrong, in one line.
     std::string problem;
 

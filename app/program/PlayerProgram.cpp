@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "app/desktop/PlayerMpris.h"
+#include "app/desktop/PlayerNotifications.h"
+#include "app/desktop/PlayerTray.h"
+#include "app/desktop/SessionBus.h"
 #include "app/player/Player.h"
 #include "app/player/PlayerForm.h"
 #include "app/program/BrowserChoice.h"
@@ -18,7 +21,7 @@
 namespace app {
 
 int runPlayer(const std::string& startAddress, const std::string& browser,
-              SingleInstance& instance) {
+              SingleInstance& instance, bool notifications) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     // Pictures larger than this come from their own mappings, which go back to the system when
@@ -46,7 +49,19 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
     // Unmade before the form: its page is read through the form's page host to the end.
     Player player(loop, form, startAddress);
     player.onPlayerWindowCreated();
-    PlayerMpris mpris(loop, player, [&form] { form.close(); });
+    // Unmade after the services that use it.
+    std::unique_ptr<SessionBus> session;
+    PlayerMpris mpris(player, [&form] { form.close(); });
+    PlayerNotifications songNotes(player, [&form] { return form.active(); });
+    PlayerTray tray(player, [&form] { form.close(); });
+    // The bus is reached once the loop runs, so that the splash is not held up.
+    loop.post([&] {
+        session = SessionBus::open(loop);
+        if (!session) return;
+        mpris.connect(*session);
+        tray.connect(*session);
+        if (notifications) songNotes.connect(*session);
+    });
     instance.serve(loop, [&player](const std::string& page) {
         player.raise();
         if (!page.empty()) player.openPage(page);

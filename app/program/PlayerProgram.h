@@ -11,8 +11,8 @@ namespace app {
 // close button, SIGTERM or SIGINT), then everything unmade in its fixed order. Returns the
 // process's exit status. The page host runs `browser` (empty: its own choice). Players started
 // later on the same display reach this one through `instance`: its window comes to the front and
-// opens the page they name.
+// opens the page they name. `notifications`: whether new songs are told of on the desktop.
 int runPlayer(const std::string& startAddress, const std::string& browser,
-              SingleInstance& instance);
+              SingleInstance& instance, bool notifications);
 
 }  // namespace app

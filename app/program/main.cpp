@@ -47,5 +47,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return app::runPlayer(page, command.browser, instance);
+    return app::runPlayer(page, command.browser, instance, command.notifications);
 }

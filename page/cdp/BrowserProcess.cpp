@@ -46,9 +46,15 @@ void removeAbandonedProfiles() {
 // socket and cookie among them, which it leaves behind even after a normal stop), and the
 // browser's configuration folder, in which the full browser keeps its crash handler's database
 // (it would otherwise write that into the user's own browser settings, whatever the profile).
+// The sound server lists the page's audio under the player's name: the sound library puts
+// PULSE_PROP_OVERRIDE over what the browser says of itself as a client, and the player's takes
+// the place of one the user set. (The browser names an icon of its own on the stream itself,
+// which nothing from outside reaches.)
 std::vector<std::string> childEnvironment(const std::string& profile) {
     const std::vector<std::string> own = {"TMPDIR=" + profile + "/tmp",
-                                          "CHROME_CONFIG_HOME=" + profile + "/config"};
+                                          "CHROME_CONFIG_HOME=" + profile + "/config",
+                                          "PULSE_PROP_OVERRIDE=application.name='岚栖FM' "
+                                          "application.icon_name=lanqifm"};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable(*entry);

@@ -124,6 +124,11 @@ bool OffscreenWindowSystem::isMinimised(WindowId window) const {
     return it != windows_.end() && it->second.minimised;
 }
 
+bool OffscreenWindowSystem::isActive(WindowId window) const {
+    // The top of the stacking order holds the focus, as a window manager gives it.
+    return isVisible(window) && !stacking_.empty() && stacking_.back() == window;
+}
+
 Rect OffscreenWindowSystem::windowRect(WindowId window) const {
     auto it = windows_.find(window);
     return it == windows_.end() ? Rect{} : it->second.bounds;

@@ -31,6 +31,7 @@ public:
     void activate(WindowId window) override;
     bool isVisible(WindowId window) const override;
     bool isMinimised(WindowId window) const override;
+    bool isActive(WindowId window) const override;
     Rect windowRect(WindowId window) const override;
     void setBounds(WindowId window, Rect bounds) override;
     Rect workArea() const override { return workArea_; }

@@ -306,6 +306,15 @@ bool X11WindowSystem::isMinimised(WindowId window) const {
     return w && w->minimised;
 }
 
+bool X11WindowSystem::isActive(WindowId window) const {
+    if (!isVisible(window)) return false;
+    // Asked of the server each time: focus events are not followed, and this is asked seldom.
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x_->display(), &focus, &revert);
+    return focus == find(window)->xid;
+}
+
 Rect X11WindowSystem::windowRect(WindowId window) const {
     const Window* w = find(window);
     return w ? w->bounds : Rect{};

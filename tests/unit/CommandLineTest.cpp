@@ -78,3 +78,26 @@ TEST(CommandLineTest, UsageNamesEveryOption) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
+
+TEST(CommandLineTest, NotificationsAreOnUnlessTurnedOff) {
+    struct Row {
+        std::vector<std::string> arguments;
+        bool notifications;
+        Action action;
+    };
+    const Row rows[] = {
+        {{}, true, Action::Run},
+        {{"--no-notifications"}, false, Action::Run},
+        {{"--page", "http://a/", "--no-notifications"}, false, Action::Run},
+        {{"--no-notifications", "--page=http://a/"}, false, Action::Run},
+        {{"--no-notifications=yes"}, true, Action::UsageError},
+    };
+    for (const auto& row : rows) {
+        const CommandLine parsed = CommandLine::parse(row.arguments);
+        EXPECT_EQ(parsed.action, row.action) << row.arguments.size();
+        if (row.action == Action::Run) {
+            EXPECT_EQ(parsed.notifications, row.notifications) << row.arguments.size();
+        }
+    }
+    EXPECT_NE(CommandLine::usage("lanqifm").find("--no-notifications"), std::string::npos);
+}

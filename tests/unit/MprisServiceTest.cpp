@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/BusCalls.h"
 #include "tests/support/PrivateSessionBus.h"
 
 using app::MprisService;
@@ -103,18 +104,11 @@ std::map<std::string, std::string> metadata(sd_bus* client) {
 // The error name of a method call, or empty when it succeeded.
 std::string callError(sd_bus* client, const char* interface, const char* member,
                       const char* signature = "", ...) {
-    sd_bus_message* call = nullptr;
-    sd_bus_message_new_method_call(client, &call, MprisService::kBusName, kPath, interface,
-                                   member);
     va_list args;
     va_start(args, signature);
-    if (*signature) sd_bus_message_appendv(call, signature, args);
+    std::string name = testbus::callErrorV(client, MprisService::kBusName, kPath, interface,
+                                           member, nullptr, signature, args);
     va_end(args);
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    const int r = sd_bus_call(client, call, 0, &error, nullptr);
-    sd_bus_message_unref(call);
-    std::string name = r < 0 ? (error.name ? error.name : "?") : "";
-    sd_bus_error_free(&error);
     return name;
 }
 
@@ -122,7 +116,9 @@ class MprisServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (bus_.address().empty()) GTEST_SKIP() << "dbus-daemon is not installed";
-        service_ = MprisService::connect(loop_, commands());
+        session_ = app::SessionBus::open(loop_);
+        ASSERT_TRUE(session_);
+        service_ = MprisService::connect(*session_, commands());
         ASSERT_TRUE(service_);
     }
 
@@ -174,6 +170,7 @@ protected:
 
     testbus::PrivateSessionBus bus_;
     platform::EventLoop loop_;
+    std::unique_ptr<app::SessionBus> session_;
     std::unique_ptr<MprisService> service_;
     std::map<std::string, int> ran_;
 };
@@ -337,7 +334,9 @@ TEST_F(MprisServiceTest, AFloodOfNextSkipsAFewSongsWhileTheLoopGoesOn) {
 }
 
 TEST_F(MprisServiceTest, SecondPlayerTakesAnInstanceName) {
-    auto second = MprisService::connect(loop_, {});
+    auto otherSession = app::SessionBus::open(loop_);
+    ASSERT_TRUE(otherSession);
+    auto second = MprisService::connect(*otherSession, {});
     ASSERT_TRUE(second);
     EXPECT_EQ(service_->busName(), MprisService::kBusName);
     EXPECT_EQ(second->busName(),
@@ -362,7 +361,7 @@ TEST(MprisServiceWithoutBusTest, ThePlayerRunsWithoutIt) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lanqifm-test-bus", 1);
     unsetenv("XDG_RUNTIME_DIR");
     platform::EventLoop loop;
-    EXPECT_EQ(MprisService::connect(loop, {}), nullptr);
+    EXPECT_EQ(app::SessionBus::open(loop), nullptr);
     if (address) setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress.c_str(), 1);
     else unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (runtime) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);

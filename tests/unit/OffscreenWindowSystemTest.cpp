@@ -125,8 +125,11 @@ TEST_F(OffscreenTest, ActivatingBringsAShownWindowToTheFrontOnly) {
         return log.empty() ? WindowId{0} : log.back().window;
     };
     ASSERT_EQ(frontAt({60, 60}), above);
+    EXPECT_TRUE(ws.isActive(above));
     ws.activate(below);
     EXPECT_EQ(frontAt({61, 61}), below);
+    EXPECT_TRUE(ws.isActive(below));
+    EXPECT_FALSE(ws.isActive(above));
 
     // A hidden or minimised window stays where it is: activating it must not show it.
     ws.hide(above);
@@ -135,4 +138,6 @@ TEST_F(OffscreenTest, ActivatingBringsAShownWindowToTheFrontOnly) {
     ws.minimise(below);
     ws.activate(below);
     EXPECT_TRUE(ws.isMinimised(below));
+    EXPECT_FALSE(ws.isActive(below));
+    EXPECT_FALSE(ws.isActive(above));
 }
