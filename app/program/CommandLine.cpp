@@ -78,7 +78,8 @@ std::string CommandLine::usage(std::string_view program) {
            "                     the path of a page file\n"
            "  --check-page URL   load the page without a window and tell, one line per\n"
            "                     query, what the player would find on it; exit status 0 when\n"
-           "                     it finds everything, 1 otherwise\n"
+           "                     it finds everything but the optional like and trash links,\n"
+           "                     1 otherwise\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }
