@@ -11,11 +11,12 @@ namespace {
 
 // The program knows its pictures by the names its controls show them under; the files keep
 // names that read well in a listing of the folder.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> pictureFiles = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> pictureFiles = {{
     {"播放", "play.png"},
     {"暂停", "pause.png"},
     {"下一曲", "next.png"},
     {"红心", "like.png"},
+    {"红心已收藏", "liked.png"},
     {"删除", "trash.png"},
     {"频谱", "spectrum.gif"},
 }};

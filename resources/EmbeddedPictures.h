@@ -7,7 +7,8 @@
 namespace resources {
 
 // The bytes of the pictures the player carries inside the program, by the names under which it
-// stores them: "播放", "暂停", "下一曲", "红心", "删除" (PNG) and "频谱" (animated GIF). An empty
+// stores them: "播放", "暂停", "下一曲", "红心",
+// "红心已收藏", "删除" (PNG) and "频谱" (animated GIF). An empty
 // span for any other name.
 std::span<const std::uint8_t> embeddedPicture(std::string_view name);
 

@@ -308,6 +308,9 @@ int MprisBusEntries::appendMetadata(const MprisService& self, sd_bus_message* re
         if (r >= 0) r = appendEntry(reply, "xesam:album", "s", album.c_str());
         if (r >= 0) r = appendEntry(reply, "xesam:artist", "as", 1, artist.c_str());
         if (r >= 0 && !lyrics.empty()) r = appendEntry(reply, "xesam:asText", "s", lyrics.c_str());
+        if (r >= 0 && self.song_.liked) {
+            r = appendEntry(reply, "xesam:userRating", "d", *self.song_.liked ? 1.0 : 0.0);
+        }
         if (r >= 0 && !self.coverAddress_.empty()) {
             r = appendEntry(reply, "mpris:artUrl", "s", self.coverAddress_.c_str());
         }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
         std::string album;
         std::string artist;
         std::vector<std::string> lyrics;
+        // Whether the listener likes it, as "xesam:userRating" 1.0 or 0.0; nothing when the
+        // page cannot say.
+        std::optional<bool> liked;
         bool operator==(const Song&) const = default;
     };
 

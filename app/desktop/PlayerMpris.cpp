@@ -43,9 +43,11 @@ void PlayerMpris::follow(const PlayerState& state) {
     if (!service_) return;
     service_->setPlaying(state.play == PlayState::Playing);
     const SongFacts& song = state.song;
-    if (shown_.title != song.title || shown_.album != song.album ||
-        shown_.artist != song.artist || shown_.lyrics != song.lyrics) {
-        shown_ = {song.title, song.album, song.artist, song.lyrics};
+    const MprisService::Song now{song.title, song.album, song.artist, song.lyrics,
+                                 state.offers.like ? std::optional<bool>(song.liked)
+                                                   : std::nullopt};
+    if (now != shown_) {
+        shown_ = now;
         service_->setSong(shown_);
     }
     // The picture shown is the truth: it changes only once a new cover has been taken.

@@ -23,7 +23,11 @@ void ContractHealth::create(framework::ControlId parent, int x, int y, int width
 }
 
 void ContractHealth::observe(const Findings& found) {
-    const bool whole = found.title && found.lyrics && found.playLink;
+    if (found.document != last_.document) likeSeen_ = trashSeen_ = false;
+    likeSeen_ = likeSeen_ || found.like;
+    trashSeen_ = trashSeen_ || found.trash;
+    const bool whole = found.title && found.lyrics && found.playLink &&
+                       (found.like || !likeSeen_) && (found.trash || !trashSeen_);
     if (whole || found.document != last_.document) missingSince_.reset();
     if (!whole && found.complete && !missingSince_) missingSince_ = loop_.now();
     last_ = found;
@@ -51,6 +55,8 @@ void ContractHealth::judge() {
     note(last_.title, "歌名");
     note(last_.lyrics, "歌词");
     note(last_.playLink, "播放键");
+    note(last_.like || !likeSeen_, "收藏键");
+    note(last_.trash || !trashSeen_, "垃圾桶键");
     line_.setText("页面已改版，找不到" + missing);
 }
 

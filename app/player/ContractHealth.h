@@ -32,6 +32,9 @@ public:
         bool title = false;
         bool lyrics = false;
         bool playLink = false;
+        // The optional links: their absence is told only once this document has shown them.
+        bool like = false;
+        bool trash = false;
     };
 
     explicit ContractHealth(platform::EventLoop& loop);
@@ -56,6 +59,9 @@ private:
     platform::EventLoop& loop_;
     controls::Label line_;
     Findings last_;
+    // The optional links the document has shown.
+    bool likeSeen_ = false;
+    bool trashSeen_ = false;
     // Since when a complete page has been seen without some of the elements.
     std::optional<platform::EventLoop::TimePoint> missingSince_;
     // Judges again when the grace ends, so that the line comes also when no poll follows.

@@ -104,6 +104,11 @@ public:
     void syncPlayStateToPage();
     void togglePlayback();
     void playNext();
+    // The page's optional commands (PlayerState::offers says which it has); without them they do
+    // nothing. The like button then shows what the page says of the song.
+    void toggleLike();
+    // Bans the song from the station; the page goes on to the next, playing.
+    void trashSong();
     void scrollChannels();
     // The user pressed, released, turned the wheel, typed or gave a command from the desktop.
     void noteUserInput();
@@ -189,6 +194,8 @@ private:
     // Following the page (PlayerSync.cpp).
     bool showSong(ContractHealth::Findings& found);
     void lookForContract(ContractHealth::Findings& found);
+    void lookForOffers(ContractHealth::Findings& found, bool newSong);
+    void readLiked();
     void takeCover(const std::string& address);
     void clearLyrics();
     bool replacingPage() const;

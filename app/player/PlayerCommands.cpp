@@ -60,6 +60,10 @@ int Player::onPlayerEvent(platform::WindowId window, framework::ControlId id, st
          }},
         {nextButton, framework::FXM_CLICK,
          [](Player& p, platform::WindowId, std::uintptr_t) { p.playNext(); }},
+        {likeButton, framework::FXM_CLICK,
+         [](Player& p, platform::WindowId, std::uintptr_t) { p.toggleLike(); }},
+        {trashButton, framework::FXM_CLICK,
+         [](Player& p, platform::WindowId, std::uintptr_t) { p.trashSong(); }},
         {switchButton, framework::FXM_CLICK,
          [](Player& p, platform::WindowId, std::uintptr_t) {
              const PanelState panel = p.state_.panel;
@@ -109,6 +113,18 @@ void Player::togglePlayback() {
 
 void Player::playNext() {
     station_.click(StationPage::Link::Next);
+    setPlayState(PlayMode::ShowPlaying);
+}
+
+void Player::toggleLike() {
+    if (!state_.offers.like) return;
+    station_.click(StationPage::Link::Like);
+    readLiked();
+}
+
+void Player::trashSong() {
+    if (!state_.offers.trash) return;
+    station_.click(StationPage::Link::Trash);
     setPlayState(PlayMode::ShowPlaying);
 }
 

@@ -72,7 +72,7 @@ void Player::buildPlayerPage() {
     artistLabel.create(song, 0, 45, 240, 20, "", kPlayerFont, 14, kGreyText, 0, 0, 0);
     buttonRow.create(infoPanel.id(), 10, 340, 240, 25);
 
-    for (const char* name : {"播放", "暂停", "下一曲", "红心", "删除"}) {
+    for (const char* name : {"播放", "暂停", "下一曲", "红心", "红心已收藏", "删除"}) {
         images.loadImage(resources::embeddedPicture(name), name);
     }
     const ButtonSpec buttons[] = {

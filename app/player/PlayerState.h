@@ -34,8 +34,18 @@ struct SongFacts {
     std::string coverAddress;
     // The cover picture shown, borrowed from the player's images; null for none.
     const drawing::Image* cover = nullptr;
+    // Whether the page says the song is liked, as the like button shows it.
+    bool liked = false;
 
     bool operator==(const SongFacts&) const = default;
+};
+
+// The page's optional commands it offers; the buttons of those it lacks do nothing.
+struct PageOffers {
+    bool like = false;
+    bool trash = false;
+
+    bool operator==(const PageOffers&) const = default;
 };
 
 struct PlayerState {
@@ -47,6 +57,7 @@ struct PlayerState {
     // The name of the channel the page plays, as the window shows it.
     std::string channel;
     SongFacts song;
+    PageOffers offers;
 
     bool operator==(const PlayerState&) const = default;
 };

@@ -11,6 +11,8 @@ namespace app {
 namespace {
 
 constexpr const char* kCoverName = "封面";
+constexpr const char* kLikePicture = "红心";
+constexpr const char* kLikedPicture = "红心已收藏";
 constexpr int kLyricTickMs = 10;
 
 }  // namespace
@@ -83,6 +85,7 @@ bool Player::showSong(ContractHealth::Findings& found) {
         lyricTimer.setInterval(kLyricTickMs);
     }
     found.playLink = station_.hasPlayControl();
+    lookForOffers(found, newSong);
     return newSong;
 }
 
@@ -91,6 +94,22 @@ void Player::lookForContract(ContractHealth::Findings& found) {
     found.title = station_.title().has_value();
     found.lyrics = station_.lyricsList().has_value();
     found.playLink = station_.hasPlayControl();
+    lookForOffers(found, false);
+}
+
+// Whether the song is liked is read when the song changes or the page starts offering the like
+// link; in between only a click changes it.
+void Player::lookForOffers(ContractHealth::Findings& found, bool newSong) {
+    found.like = station_.link(StationPage::Link::Like).has_value();
+    found.trash = station_.link(StationPage::Link::Trash).has_value();
+    const bool likeAppeared = found.like && !state_.offers.like;
+    state_.offers = {found.like, found.trash};
+    if (newSong || likeAppeared || (!found.like && state_.song.liked)) readLiked();
+}
+
+void Player::readLiked() {
+    state_.song.liked = station_.liked().value_or(false);
+    likeButton.setImage(images.imageNamed(state_.song.liked ? kLikedPicture : kLikePicture));
 }
 
 // The page is being loaded again, or its channel chosen again: what it shows meanwhile (its

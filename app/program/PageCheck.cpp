@@ -19,16 +19,27 @@ using Reading = std::optional<std::string>;
 struct Row {
     std::string shown;
     std::function<Reading(page::PageAutomation&, StationPage&)> read;
+    // A page without it still meets the contract.
+    bool optional = false;
 };
 
 // A link as the player's clicks find it: its attribute, or its text without one.
-Row linkRow(StationPage::Link which, const char* attribute) {
-    return {std::string(StationPage::queryOf(which)) + " (link)",
+Row linkRow(StationPage::Link which, const char* attribute, bool optional = false) {
+    return {std::string(StationPage::queryOf(which)) + (optional ? " (link, optional)" : " (link)"),
             [which, attribute](page::PageAutomation& page, StationPage& station) -> Reading {
                 auto link = station.link(which);
                 if (!link) return std::nullopt;
                 return attribute ? page.attribute(*link, attribute) : page.innerText(*link);
-            }};
+            },
+            optional};
+}
+
+// The like link's class name, and whether it says the song is liked.
+Reading liked(page::PageAutomation& page, StationPage& station) {
+    const auto link = station.link(StationPage::Link::Like);
+    if (!link) return std::nullopt;
+    const std::optional<bool> liked = station.liked();
+    return page.attribute(*link, "className") + (liked.value_or(false) ? " (liked)" : " (not liked)");
 }
 
 Reading lyrics(page::PageAutomation& page, StationPage& station) {
@@ -72,6 +83,8 @@ std::vector<Row> contractRows() {
         linkRow(StationPage::Link::Next, "title"),
         linkRow(StationPage::Link::ChannelList, nullptr),
         linkRow(StationPage::Link::PlayerView, nullptr),
+        {std::string(contract::kLikeLink) + " (link, optional)", liked, true},
+        linkRow(StationPage::Link::Trash, "title", true),
     };
 }
 
@@ -119,11 +132,12 @@ int PageCheck::run(const std::string& address, std::FILE* out,
     bool all = true;
     for (const Row& row : contractRows()) {
         const Reading reading = row.read(page, station);
-        all = all && reading.has_value();
+        all = all && (reading.has_value() || row.optional);
         if (reading) {
             std::fprintf(out, "%s\tfound\t%s\n", row.shown.c_str(), oneLine(*reading).c_str());
         } else {
-            std::fprintf(out, "%s\tnot found\n", row.shown.c_str());
+            std::fprintf(out, "%s\tnot found%s\n", row.shown.c_str(),
+                         row.optional ? " (optional)" : "");
         }
     }
     return all ? 0 : 1;

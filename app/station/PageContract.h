@@ -29,6 +29,13 @@ inline constexpr const char* kNextLink = "title=下一首[→]";
 inline constexpr const char* kListLink = "class=next-page has-click";
 inline constexpr const char* kBackLink = "class=prev-page";
 
+// Optional: a page without them still meets the contract. A click on the like link toggles
+// whether the playing song is liked, and while it is, the link's class name contains
+// kLikedClass; a click on the trash link bans the song from the station and goes on to the next.
+inline constexpr const char* kLikeLink = "title=喜欢";
+inline constexpr const char* kLikedClass = "liked";
+inline constexpr const char* kTrashLink = "title=不再播放";
+
 // Not the station's: the browser's own error page names its error here.
 inline constexpr const char* kErrorCode = "className=error-code";
 

@@ -110,6 +110,10 @@ const char* StationPage::queryOf(Link which) {
             return contract::kListLink;
         case Link::PlayerView:
             return contract::kBackLink;
+        case Link::Like:
+            return contract::kLikeLink;
+        case Link::Trash:
+            return contract::kTrashLink;
     }
     return contract::kPlayLink;
 }
@@ -118,6 +122,12 @@ std::optional<page::PageObject> StationPage::link(Link which) {
     page::PageObject element;
     if (!page_.findElement(queryOf(which), element, "a")) return std::nullopt;
     return element;
+}
+
+std::optional<bool> StationPage::liked() {
+    const auto like = link(Link::Like);
+    if (!like) return std::nullopt;
+    return page_.attribute(*like, "className").find(contract::kLikedClass) != std::string::npos;
 }
 
 void StationPage::click(Link which) {

@@ -25,6 +25,8 @@ public:
         Next,         // the next song
         ChannelList,  // turns the page to its own channel list
         PlayerView,   // and back
+        Like,         // toggles whether the song is liked (optional)
+        Trash,        // bans the song and goes on (optional)
     };
 
     explicit StationPage(page::PageAutomation& page);
@@ -56,6 +58,8 @@ public:
     // Whether the page has an element of any kind that the play link's query matches.
     bool hasPlayControl();
     static const char* queryOf(Link which);
+    // Whether the page says the playing song is liked; nothing when it has no like link.
+    std::optional<bool> liked();
 
     // What the browser's own error page, shown instead of the page, names as the error.
     std::optional<std::string> errorCode();

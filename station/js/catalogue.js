@@ -22,11 +22,14 @@
 
     // The channels that play every song of the station rather than a selection.
     var everything = ['随便听听', '私人频道'];
+    // The channel that plays the songs the listener liked.
+    var likedChannel = '红心频道';
 
     var catalogue = {
         scenes: scenes,
         categories: categories,
         everything: everything,
+        likedChannel: likedChannel,
         channels: categories.reduce(function (all, c) { return all.concat(c.channels); }, []),
         defaultChannel: '热歌'
     };

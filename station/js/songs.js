@@ -7,7 +7,7 @@
     var songs = [
         {
             id: 1, title: '山岚初起', artist: '林栖', album: '岚',
-            channels: ['热歌', '华语', '流行', '成名曲', '舒缓节奏', '红心频道', '温暖冬日', '中国风', '舒缓', '学习'],
+            channels: ['热歌', '华语', '流行', '成名曲', '舒缓节奏', '温暖冬日', '中国风', '舒缓', '学习'],
             art: { motif: 'mountains', colors: ['#3b5b7a', '#a9c4d8', '#eef3f6'] },
             music: { root: 62, bpm: 76, lead: 'piano', accomp: 'arp', bass: 'root', drums: 'soft',
                      chords: '1 5 6 3 4 1 4 5 1 5 6 3 4 1 4+5 1',
@@ -183,7 +183,7 @@
         },
         {
             id: 13, title: '给你的第一封信', artist: '程一诺', album: '心动时刻',
-            channels: ['甜蜜感受', '红心频道', 'KTV金曲', '流行', '华语', '小清新', '韩语'],
+            channels: ['甜蜜感受', 'KTV金曲', '流行', '华语', '小清新', '韩语'],
             art: { motif: 'letter', colors: ['#fbc2eb', '#a6c1ee', '#ffffff'] },
             music: { root: 64, bpm: 88, lead: 'epiano', accomp: 'arp', accompVoice: 'epiano', bass: 'root',
                      drums: 'soft', chords: '1 6 2 5 1 6 4 5',
@@ -268,7 +268,7 @@
         },
         {
             id: 19, title: '冬日暖阳', artist: '暖暖', album: '围巾',
-            channels: ['温暖冬日', '甜蜜感受', '舒缓节奏', '红心频道', '韩语', '舒缓'],
+            channels: ['温暖冬日', '甜蜜感受', '舒缓节奏', '韩语', '舒缓'],
             art: { motif: 'window', colors: ['#ffecd2', '#fcb69f', '#8c5e58'] },
             music: { root: 55, bpm: 84, lead: 'bell', accomp: 'arp', bass: 'root', drums: 'soft',
                      chords: '1 6 4 5 1 6 4+5 1',

@@ -32,6 +32,8 @@
         seed: numberParam('seed', -2147483648, 2147483647),
         report: query.get('report') === '1',
         autoplay: query.get('autoplay') !== '0',
+        // Start as a stranger: forget the liked and banned songs and the last station chosen.
+        forget: query.get('forget') === '1',
         // Behave like a real service page: tick a clock and a progress text, re-set the lyric
         // lines' classes and run the animations, whoever looks.
         busy: query.get('busy') === '1',
@@ -68,7 +70,7 @@
     var el = {};
     ['bg', 'app', 'list', 'scenes', 'cats', 'spectrum', 'channel', 'to-list', 'to-player',
      'cover-box', 'cover', 'title-box', 'title', 'artist-box', 'artist', 'album-box', 'album',
-     'progress', 'progress-bar', 'time-now', 'time-total', 'like', 'trash', 'toggle', 'next',
+     'progress', 'progress-bar', 'time-now', 'time-total', 'note', 'like', 'trash', 'toggle', 'next',
      'lyrics-panel', 'lyrics-box', 'lyrics', 'lyrics-empty', 'audio'
     ].forEach(function (n) { el[n] = role(n); });
 
@@ -139,6 +141,37 @@
         });
     })();
 
+    // ---- what the station keeps of its listener ---------------------------------------------
+
+    // The liked and the banned songs (sets of song ids) and the station chosen last, in the
+    // page's own storage, so that they outlast the visit. A browser that keeps nothing (storage
+    // refused or full) leaves them to this visit.
+    var STORE = 'lanqiStation.';
+    function recall(key) {
+        try {
+            return JSON.parse(localStorage.getItem(STORE + key));
+        } catch (err) {
+            return null;
+        }
+    }
+    function keep(key, value) {
+        try { localStorage.setItem(STORE + key, JSON.stringify(value)); } catch (err) {}
+    }
+    function recallSet(key) {
+        var ids = recall(key);
+        var set = {};
+        if (Array.isArray(ids)) ids.forEach(function (id) { if (typeof id === 'number') set[id] = true; });
+        return set;
+    }
+    function keepSet(key, set) {
+        keep(key, Object.keys(set).filter(function (id) { return set[id]; }).map(Number));
+    }
+    if (modes.forget) {
+        ['liked', 'banned', 'station'].forEach(function (key) {
+            try { localStorage.removeItem(STORE + key); } catch (err) {}
+        });
+    }
+
     // ---- playlists -----------------------------------------------------------------------
 
     function hashText(text) {
@@ -156,13 +189,19 @@
             return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
         };
     }
-    // A channel plays its songs in the order of songs.js; with a seed, in an order shuffled by
-    // the seed and the channel's name, the same every time for the same seed.
+    // A channel plays its songs in the order of songs.js, banned songs left out; with a seed, in
+    // an order shuffled by the seed and the channel's name, the same every time for the same
+    // seed. The liked channel plays the liked songs. A channel left with nothing to play plays
+    // the station's other songs, and a listener who banned them all hears them all again.
     function playlistFor(name) {
+        var allowed = songs.filter(function (s) { return !banned[s.id]; });
+        if (!allowed.length) allowed = songs.slice();
         var list = catalogue.everything.indexOf(name) >= 0
-            ? songs.slice()
-            : songs.filter(function (s) { return s.channels.indexOf(name) >= 0; });
-        if (!list.length) list = songs.slice();
+            ? allowed.slice()
+            : allowed.filter(function (s) {
+                return name === catalogue.likedChannel ? liked[s.id] : s.channels.indexOf(name) >= 0;
+            });
+        if (!list.length) list = allowed;
         if (modes.seed !== null) {
             var rnd = random(hashText(modes.seed + ':' + name));
             for (var i = list.length - 1; i > 0; i--) {
@@ -178,8 +217,8 @@
     var station = null;       // the channel or scene name that plays
     var playlist = [];
     var position = -1;
-    var banned = {};          // song ids trashed during this visit
-    var liked = {};
+    var banned = recallSet('banned');
+    var liked = recallSet('liked');
     var song = null;
     var songsStarted = 0;
     var songToken = 0;
@@ -206,19 +245,32 @@
         station = name;
         if (entries[name]) entries[name].classList.add('on');
         el.channel.textContent = name;
-        playlist = playlistFor(name);
+        playlist = [];
         position = -1;
         playing = true;
         showPlayState();
         advance();
     }
 
+    // The playlist is made again at every song, as liking and banning change it: the next song
+    // is the first after this one in the old order that the new one still has.
     function advance() {
-        for (var tries = 0; tries < playlist.length; tries++) {
-            position = (position + 1) % playlist.length;
-            if (!banned[playlist[position].id]) break;
+        var old = playlist;
+        playlist = playlistFor(station);
+        var next = -1;
+        for (var k = 1; k <= old.length && next < 0; k++) {
+            next = playlist.indexOf(old[(position + k) % old.length]);
         }
+        position = Math.max(next, 0);
+        showNote();
         startSong(playlist[position]);
+    }
+
+    // The liked channel says when it has no liked song to play.
+    function showNote() {
+        var none = station === catalogue.likedChannel &&
+            !songs.some(function (s) { return liked[s.id] && !banned[s.id]; });
+        if (el.note.hidden === none) el.note.hidden = !none;
     }
 
     function remember(what, value) {
@@ -246,7 +298,7 @@
         el.cover.src = DEFAULT_COVER;
         el.cover.alt = song.album;
         el['time-total'].textContent = clock(songLength);
-        el.like.classList.toggle('on', !!liked[song.id]);
+        el.like.classList.toggle('liked', !!liked[song.id]);
         showLyrics();
         resetMotion();
 
@@ -488,12 +540,13 @@
         case 'player': showView(false); break;
         case 'like':
             liked[song.id] = !liked[song.id];
-            el.like.classList.toggle('on', liked[song.id]);
+            keepSet('liked', liked);
+            el.like.classList.toggle('liked', liked[song.id]);
+            showNote();
             break;
         case 'trash':
-            // Never ban the last songs of a channel: it would have nothing left to play.
-            var left = playlist.filter(function (s) { return !banned[s.id]; }).length;
-            if (left > 2) banned[song.id] = true;
+            banned[song.id] = true;
+            keepSet('banned', banned);
             playing = true;
             showPlayState();
             advance();
@@ -507,6 +560,7 @@
         e.preventDefault();
         if (target.dataset.scene || target.dataset.channel) {
             chooseStation(target.dataset.scene || target.dataset.channel);
+            keep('station', station);
             showView(false);
             return;
         }
@@ -595,8 +649,8 @@
     // ---- start ---------------------------------------------------------------------------
 
     makeMotions();
-    var first = query.get('scene') || query.get('channel');
-    if (!first || !entries[first]) first = catalogue.defaultChannel;
+    var first = query.get('scene') || query.get('channel') || recall('station');
+    if (typeof first !== 'string' || !entries[first]) first = catalogue.defaultChannel;
     if (!modes.autoplay) {
         playing = false;
         // Show the first song's facts without starting it: choose, then hold.
@@ -605,6 +659,10 @@
         setPlaying(false);
     } else {
         chooseStation(first);
+    }
+
+    function ids(set) {
+        return songs.filter(function (s) { return set[s.id]; }).map(function (s) { return s.id; });
     }
 
     // A read-only view of the station for tests and curious users: nothing here changes state.
@@ -621,6 +679,10 @@
             lineStarts: lineStarts.slice(),
             currentLine: currentLine,
             restructured: restructured,
+            liked: !!(song && liked[song.id]),
+            likedSongs: ids(liked),
+            bannedSongs: ids(banned),
+            note: el.note.hidden ? '' : el.note.textContent,
             view: document.documentElement.classList.contains('view-list') ? 'list' : 'player'
         };
     }

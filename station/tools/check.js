@@ -40,7 +40,7 @@ songs.forEach((s) => {
 if (songs.length < 24) problems.push(`only ${songs.length} songs`);
 if (!songs.some((s) => !s.lyrics)) problems.push('no song without lyrics');
 names.forEach((c) => {
-    if (catalogue.everything.includes(c)) return;
+    if (catalogue.everything.includes(c) || c === catalogue.likedChannel) return;
     const n = songs.filter((s) => s.channels.includes(c)).length;
     if (n < 3) problems.push(`channel "${c}" has ${n} songs`);
 });

@@ -16,8 +16,10 @@ songs.forEach((s) => {
                 `${s.lyrics ? s.lyrics.length : 'none (instrumental)'} | ${clock(synth.naturalLength(s.music))} |`);
 });
 console.log();
-const playlist = (name) => (catalogue.everything.includes(name) ? songs : songs.filter((s) => s.channels.includes(name)))
-    .map((s) => s.id).join(', ');
+const playlist = (name) => (name === catalogue.likedChannel
+    ? 'the songs liked, in the order of the song table'
+    : (catalogue.everything.includes(name) ? songs : songs.filter((s) => s.channels.includes(name)))
+        .map((s) => s.id).join(', '));
 console.log('| category | channel | songs in playing order (ids) |');
 console.log('|---|---|---|');
 console.log(`| scene | ${catalogue.scenes.join(', ')} | see below |`);

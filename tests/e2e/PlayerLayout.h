@@ -21,6 +21,8 @@ constexpr Rect kAlbum{255, 385, 240, 20};
 constexpr Rect kArtist{255, 405, 240, 20};
 constexpr Rect kPlayPause{275, 440, 20, 20};
 constexpr Rect kNext{335, 440, 20, 20};
+constexpr Rect kLike{395, 440, 20, 20};
+constexpr Rect kTrash{455, 440, 20, 20};
 constexpr Rect kLyrics{525, 120, 270, 390};
 constexpr Rect kSwitchStrip{1073, 150, 115, 275};
 constexpr Rect kCloseButton{1156, 0, 32, 23};

@@ -43,7 +43,14 @@ TEST(PageCheckTest, TellsWhatThePlayerFindsOnThePage) {
           "className=fm-artist-name, first a\tfound\t林栖\n",
           "className=fm-lrc-main ui-lrc ui-lrc-vertical lrc, every li\tfound\t16 lines, ",
           "title=下一首[→] (link)\tfound\t下一首[→]\n", "class=next-page has-click (link)\tfound\t换台\n",
-          "class=fm-album, first img\tfound\tfile://"}},
+          "class=fm-album, first img\tfound\tfile://",
+          "title=喜欢 (link, optional)\tfound\tfm-like (not liked)\n",
+          "title=不再播放 (link, optional)\tfound\t不再播放\n"}},
+        // A page without the optional links meets the contract all the same.
+        {pagetest::fixtureUrl("service.html"),
+         0,
+         {"title=喜欢 (link, optional)\tnot found (optional)\n",
+          "title=不再播放 (link, optional)\tnot found (optional)\n"}},
         // A song without lyrics still has the list: every fact is there.
         {kStation + "?lyrics=none", 0, {"every li\tfound\t0 lines, no current line\n"}},
         {kStation + "?bg=none", 1, {"className=fm-bg-default\tnot found\n", "热歌"}},

@@ -4,6 +4,8 @@
 // classes written again every tick, the animations running), as real service pages behave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PageTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -22,10 +24,14 @@ std::string stationUrl(const std::string& modes) {
            (modes.empty() ? "" : "?" + modes);
 }
 
+// Whether the page starts as a stranger or with what an earlier load in the same browser kept.
+enum class Memory { Forget, Keep };
+
 class Station {
 public:
-    Station(const std::string& modes, bool busy)
-        : page_(openPage(stationUrl(modes + (busy ? "&busy=1" : "")))) {}
+    Station(const std::string& modes, bool busy, Memory memory = Memory::Forget)
+        : page_(openPage(stationUrl((memory == Memory::Forget ? "forget=1&" : "") + modes +
+                                    (busy ? "&busy=1" : "")))) {}
 
     PageAutomation& page() { return *page_; }
 
@@ -40,6 +46,17 @@ public:
     std::string channel() { return page_->innerTextOf("className=channel-name"); }
     std::string title() { return firstInner("className=fm-song-title", "a"); }
     std::string cover() { return firstInner("class=fm-album", "img"); }
+    std::string likeClass() {
+        PageObject like;
+        if (!page_->findElement("title=喜欢", like, "a")) return "<no like link>";
+        return page_->attribute(like, "className");
+    }
+    bool showsLiked() { return likeClass().find("liked") != std::string::npos; }
+    // Clicks a link and waits for the title to change.
+    bool clickToNextSong(const std::string& link) {
+        const std::string before = title();
+        return page_->clickLink(link) && waitFor(30s, [&] { return title() != before; });
+    }
 
     // The lyric lines' class names, in order.
     std::vector<std::string> lineClasses() {
@@ -213,4 +230,104 @@ TEST_P(StationContract, ChannelListViewScenesAndChannels) {
     // With the scene playing its name appears twice; the scene entry must still come first.
     ASSERT_TRUE(station.choose("innerText=舒缓"));
     EXPECT_TRUE(station.waitFor(30s, [&] { return station.channel() == "舒缓"; }));
+}
+
+// The like link toggles the song's liked state and its class says it; the liked channel plays
+// the liked songs, also in a later load of the page in the same browser.
+TEST(StationMemory, LikedSongsAreMarkedKeptAndPlayedOnTheLikedChannel) {
+    std::string likedTitle;
+    {
+        Station station("songLength=30&channel=华语", false);
+        ASSERT_TRUE(station.page().waitUntilComplete());
+        ASSERT_TRUE(station.clickToNextSong("title=下一首[→]"));
+        likedTitle = station.title();
+        EXPECT_FALSE(station.showsLiked()) << station.likeClass();
+        for (bool liked : {true, false, true}) {
+            ASSERT_TRUE(station.page().clickLink("title=喜欢"));
+            EXPECT_EQ(station.showsLiked(), liked) << station.likeClass();
+            EXPECT_EQ(station.truth("liked"), liked ? "true" : "false");
+        }
+        // Another song is not liked, and going back to the liked one is not needed to keep it.
+        ASSERT_TRUE(station.clickToNextSong("title=下一首[→]"));
+        EXPECT_FALSE(station.showsLiked());
+    }
+    Station again("songLength=30&channel=红心频道", false, Memory::Keep);
+    ASSERT_TRUE(again.page().waitUntilComplete());
+    EXPECT_EQ(again.channel(), "红心频道");
+    EXPECT_EQ(again.title(), likedTitle);
+    EXPECT_TRUE(again.showsLiked()) << again.likeClass();
+    EXPECT_EQ(again.truth("note.length"), "0");
+    // The only liked song comes again after itself.
+    const std::string started = again.truth("songsStarted");
+    ASSERT_TRUE(again.page().clickLink("title=下一首[→]"));
+    EXPECT_TRUE(again.waitFor(30s, [&] { return again.truth("songsStarted") != started; }));
+    EXPECT_EQ(again.title(), likedTitle);
+}
+
+TEST(StationMemory, TheLikedChannelWithoutLikedSongsSaysSoAndPlaysTheOthers) {
+    Station station("songLength=30&channel=红心频道", false);
+    ASSERT_TRUE(station.page().waitUntilComplete());
+    EXPECT_EQ(station.channel(), "红心频道");
+    EXPECT_EQ(station.title(), "山岚初起");
+    EXPECT_NE(station.truth("note.length"), "0");
+    EXPECT_TRUE(station.clickToNextSong("title=下一首[→]"));
+    // Once a song is liked the channel has something of its own to play, and says nothing.
+    ASSERT_TRUE(station.page().clickLink("title=喜欢"));
+    EXPECT_EQ(station.truth("note.length"), "0");
+}
+
+// A trashed song gives way to the next at once and never plays again on the station, in this
+// load or the next.
+TEST(StationMemory, ATrashedSongGoesAndNeverComesAgain) {
+    // 热歌 plays 1, 2, 5, 20, 25.
+    {
+        Station station("songLength=30", false);
+        ASSERT_TRUE(station.page().waitUntilComplete());
+        ASSERT_EQ(station.title(), "山岚初起");
+        ASSERT_TRUE(station.clickToNextSong("title=不再播放"));
+        EXPECT_EQ(station.title(), "城市夜航");
+        EXPECT_EQ(station.truth("playing"), "true");
+        std::vector<std::string> titles;
+        for (int i = 0; i < 9; ++i) {
+            ASSERT_TRUE(station.clickToNextSong("title=下一首[→]")) << "after " << i << " songs";
+            titles.push_back(station.title());
+        }
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "山岚初起"), 0);
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "城市夜航"), 2);
+    }
+    Station again("songLength=30", false, Memory::Keep);
+    ASSERT_TRUE(again.page().waitUntilComplete());
+    EXPECT_EQ(again.title(), "城市夜航");
+    // The other channels that have it skip it as well: 成名曲 plays 1, 4, 5, 20.
+    ASSERT_TRUE(again.choose("innerText= 成名曲 "));
+    EXPECT_TRUE(again.waitFor(30s, [&] { return again.channel() == "成名曲"; }));
+    EXPECT_EQ(again.title(), "旧街灯");
+}
+
+TEST(StationMemory, TheStationStartsOnTheOneChosenLastUnlessTheAddressNamesOne) {
+    struct Step {
+        const char* choose;  // the entry chosen in this load; null for none
+        const char* modes;
+        const char* startsOn;
+    };
+    const Step steps[] = {
+        {"innerText= 民谣风景 ", "", "热歌"},
+        {"innerText=学习", "", "民谣风景"},
+        {nullptr, "", "学习"},
+        {nullptr, "channel=热歌", "热歌"},
+        {nullptr, "", "学习"},
+    };
+    bool first = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.startsOn) + " " + step.modes);
+        Station station(std::string("songLength=30&") + step.modes, false,
+                        first ? Memory::Forget : Memory::Keep);
+        first = false;
+        ASSERT_TRUE(station.page().waitUntilComplete());
+        EXPECT_EQ(station.channel(), step.startsOn);
+        if (step.choose) {
+            ASSERT_TRUE(station.choose(step.choose));
+            ASSERT_TRUE(station.waitFor(30s, [&] { return station.channel() != step.startsOn; }));
+        }
+    }
 }

@@ -23,6 +23,11 @@ constexpr Findings kNoTitle{true, 1, false, true, true};
 constexpr Findings kNothing{true, 1, false, false, false};
 constexpr Findings kLoadingNothing{false, 1, false, false, false};
 constexpr Findings kReloadedNothing{true, 2, false, false, false};
+// The optional links: like and trash.
+constexpr Findings kWholeWithOptions{true, 1, true, true, true, true, true};
+constexpr Findings kLikeLost{true, 1, true, true, true, false, true};
+constexpr Findings kNothingAfterOptions{true, 1, false, false, false, false, false};
+constexpr Findings kReloadedWithoutOptions{true, 2, true, true, true, false, false};
 
 // After `wait` on the loop (no poll meanwhile), a poll reports `found` (when given) and the
 // footer line reads `line`.
@@ -39,6 +44,8 @@ struct Case {
 
 const std::string kNoTitleLine = "页面已改版，找不到歌名";
 const std::string kNothingLine = "页面已改版，找不到歌名、歌词、播放键";
+const std::string kLikeLostLine = "页面已改版，找不到收藏键";
+const std::string kAllLostLine = "页面已改版，找不到歌名、歌词、播放键、收藏键、垃圾桶键";
 
 class ContractHealthTest : public ::testing::TestWithParam<Case> {
 protected:
@@ -81,7 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
               {100ms, kLoadingNothing, kNothingLine}}},
         Case{"the line goes at once when the elements are back, and comes after a grace again",
              {{0ms, kNothing, ""}, {6s, kNothing, kNothingLine}, {100ms, kNoTitle, kNoTitleLine},
-              {100ms, kWhole, ""}, {100ms, kNothing, ""}, {5100ms, {}, kNothingLine}}}),
+              {100ms, kWhole, ""}, {100ms, kNothing, ""}, {5100ms, {}, kNothingLine}}},
+        Case{"optional links the page shown and then lost are named after the grace",
+             {{0ms, kWholeWithOptions, ""}, {100ms, kLikeLost, ""}, {4900ms, {}, ""},
+              {200ms, {}, kLikeLostLine}, {100ms, kWholeWithOptions, ""},
+              {100ms, kNothingAfterOptions, ""}, {5100ms, {}, kAllLostLine}}},
+        Case{"a page loaded again without the optional links is whole",
+             {{0ms, kWholeWithOptions, ""}, {100ms, kReloadedWithoutOptions, ""},
+              {20s, kReloadedWithoutOptions, ""}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

@@ -20,13 +20,18 @@ bool hasOpaquePixel(const drawing::Bitmap& bitmap, std::uint32_t argb) {
     return false;
 }
 
-TEST(EmbeddedPicturesTest, ButtonPicturesAreGreyGlyphsOfTheirSizesOnTransparentGround) {
+// The liked heart is the one red glyph: the button shows the page's liked state by it.
+TEST(EmbeddedPicturesTest, ButtonPicturesAreGlyphsOfTheirSizesAndColoursOnTransparentGround) {
+    constexpr std::uint32_t kGrey = 0xFF666666;
+    constexpr std::uint32_t kRed = 0xFFE8454D;
     struct Case {
         std::string_view name;
         int width, height;
+        std::uint32_t glyph;
     };
     const Case cases[] = {
-        {"播放", 18, 20}, {"暂停", 14, 18}, {"下一曲", 17, 18}, {"红心", 20, 18}, {"删除", 20, 20},
+        {"播放", 18, 20, kGrey},    {"暂停", 14, 18, kGrey}, {"下一曲", 17, 18, kGrey},
+        {"红心", 20, 18, kGrey},    {"删除", 20, 20, kGrey}, {"红心已收藏", 20, 18, kRed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -36,7 +41,8 @@ TEST(EmbeddedPicturesTest, ButtonPicturesAreGreyGlyphsOfTheirSizesOnTransparentG
         EXPECT_EQ(image.width(), c.width);
         EXPECT_EQ(image.height(), c.height);
         EXPECT_EQ(image.bitmap().pixel(0, 0), 0u);
-        EXPECT_TRUE(hasOpaquePixel(image.bitmap(), 0xFF666666));
+        EXPECT_TRUE(hasOpaquePixel(image.bitmap(), c.glyph));
+        EXPECT_FALSE(hasOpaquePixel(image.bitmap(), c.glyph == kRed ? kGrey : kRed));
     }
 }
 

@@ -89,6 +89,10 @@ std::map<std::string, std::string> metadata(sd_bus* client) {
             }
             free(values);
             entries[name] = joined;
+        } else if (signature == "d") {
+            double value = -1;
+            sd_bus_message_read(reply, "d", &value);
+            entries[name] = std::to_string(value);
         } else {
             const char* value = nullptr;
             sd_bus_message_read(reply, signature.c_str(), &value);
@@ -226,7 +230,7 @@ TEST_F(MprisServiceTest, MetadataIsTheSongShown) {
         EXPECT_EQ(metadata(client), (std::map<std::string, std::string>{
                                         {"mpris:trackid", "/org/mpris/MediaPlayer2/TrackList/NoTrack"}}));
     });
-    service_->setSong({"山岚初起", "岚", "林栖", {"第一行", "第二行"}});
+    service_->setSong({"山岚初起", "岚", "林栖", {"第一行", "第二行"}, true});
     service_->setCoverAddress("file:///run/user/0/lanqifm/cover-1-1.png");
     std::map<std::string, std::string> first;
     asClient([&](sd_bus* client) { first = metadata(client); });
@@ -235,10 +239,11 @@ TEST_F(MprisServiceTest, MetadataIsTheSongShown) {
     EXPECT_EQ(first["xesam:artist"], "林栖");
     EXPECT_EQ(first["xesam:asText"], "第一行\n第二行");
     EXPECT_EQ(first["mpris:artUrl"], "file:///run/user/0/lanqifm/cover-1-1.png");
+    EXPECT_EQ(first["xesam:userRating"], "1.000000");
 
     // A new song is a new track; without a cover (or lyrics) those entries are left out; text
     // that is not UTF-8 cannot spoil the answer.
-    service_->setSong({"城市\xff夜航", "霓虹港口", "周屿白", {}});
+    service_->setSong({"城市\xff夜航", "霓虹港口", "周屿白", {}, std::nullopt});
     service_->setCoverAddress("");
     std::map<std::string, std::string> second;
     asClient([&](sd_bus* client) { second = metadata(client); });
@@ -246,6 +251,13 @@ TEST_F(MprisServiceTest, MetadataIsTheSongShown) {
     EXPECT_NE(second["mpris:trackid"], first["mpris:trackid"]);
     EXPECT_EQ(second.count("mpris:artUrl"), 0u);
     EXPECT_EQ(second.count("xesam:asText"), 0u);
+    // A page that cannot say whether the song is liked gives no rating; one that says it is not
+    // gives 0.
+    EXPECT_EQ(second.count("xesam:userRating"), 0u);
+    service_->setSong({"城市夜航", "霓虹港口", "周屿白", {}, false});
+    std::map<std::string, std::string> third;
+    asClient([&](sd_bus* client) { third = metadata(client); });
+    EXPECT_EQ(third["xesam:userRating"], "0.000000");
 }
 
 TEST_F(MprisServiceTest, AnnouncesEveryRealChangeOnceAndNothingElse) {
@@ -280,7 +292,7 @@ TEST_F(MprisServiceTest, AnnouncesEveryRealChangeOnceAndNothingElse) {
     });
     ASSERT_TRUE(loop_.runFor(60s, [&] { return phase == 1; }));
 
-    const MprisService::Song song{"山岚初起", "岚", "林栖", {"第一行"}};
+    const MprisService::Song song{"山岚初起", "岚", "林栖", {"第一行"}, std::nullopt};
     service_->setPlaying(false);  // as it was
     service_->setPlaying(true);
     service_->setPlaying(true);
@@ -288,12 +300,13 @@ TEST_F(MprisServiceTest, AnnouncesEveryRealChangeOnceAndNothingElse) {
     service_->setSong(song);
     service_->setCoverAddress("file:///a.png");
     service_->setCoverAddress("file:///a.png");
-    service_->setSong({"山岚初起", "岚", "林栖", {"第一行", "第二行"}});
+    service_->setSong({"山岚初起", "岚", "林栖", {"第一行", "第二行"}, std::nullopt});
+    service_->setSong({"山岚初起", "岚", "林栖", {"第一行", "第二行"}, true});
     service_->setPlaying(false);
     phase = 2;
     client.finish();
     EXPECT_EQ(announced, (std::vector<std::string>{"PlaybackStatus", "Metadata", "Metadata",
-                                                   "Metadata", "PlaybackStatus"}));
+                                                   "Metadata", "Metadata", "PlaybackStatus"}));
 }
 
 TEST_F(MprisServiceTest, WrongCallsGetErrorsAndTheServiceGoesOn) {

@@ -285,6 +285,24 @@ TEST_F(PlayerWindowTest, TheButtonAndTheCoverVeilTogglePauseAndNextShowsPlaying)
     EXPECT_FALSE(player.spectrumPicture.isPlaying()) << "the spectrum waits for the next toggle";
 }
 
+// A page that offers neither like nor trash: the buttons react to the mouse and change nothing,
+// not even the paused state a trash would end.
+TEST_F(PlayerWindowTest, WithoutThePagesLikeAndTrashTheirButtonsChangeNothing) {
+    removeSplash();
+    click(screen(275 + 10, 440 + 10));  // pause
+    const app::PlayerState before = player.state();
+    ASSERT_EQ(before.play, app::PlayState::Paused);
+    EXPECT_EQ(before.offers, app::PageOffers{});
+    click(screen(395 + 10, 440 + 10));  // like
+    click(screen(455 + 10, 440 + 10));  // trash
+    player.toggleLike();
+    player.trashSong();
+    loop.runFor(20ms);
+    EXPECT_EQ(player.state(), before);
+    EXPECT_EQ(player.likeButton.image(), player.images.imageNamed("红心"));
+    EXPECT_EQ(player.playPauseButton.image(), player.images.imageNamed("播放"));
+}
+
 // Observers hear of a change once, before the loop waits next, and nothing once they left.
 TEST_F(PlayerWindowTest, ObserversAreToldOfEachChangeOnceUntilTheyLeave) {
     removeSplash();
