@@ -42,6 +42,16 @@ std::string bodyOf(const SongNotifier::Song& song) {
     return escapedMarkup(validUtf8(body));
 }
 
+// A call to the server that is running, if any. The bus is not asked to start one: a server the
+// desktop does not run itself would be started by a music player as a side effect, and its
+// start-up could take longer than any song waits for its bubble.
+int newServerCall(sd_bus* bus, sd_bus_message** m, const char* member) {
+    int r = sd_bus_message_new_method_call(bus, m, SongNotifier::kServerName, kServerPath,
+                                           kServerInterface, member);
+    if (r >= 0) r = sd_bus_message_set_auto_start(*m, 0);
+    return r;
+}
+
 int appendStringHint(sd_bus_message* m, const char* key, const char* value) {
     int r = sd_bus_message_open_container(m, 'e', "sv");
     if (r >= 0) r = sd_bus_message_append(m, "s", key);
@@ -159,8 +169,11 @@ void SongNotifier::askCapabilities() {
     sd_bus* bus = session_.bus();
     if (!bus) return;
     capabilitiesCall_ = sd_bus_slot_unref(capabilitiesCall_);
-    sd_bus_call_method_async(bus, &capabilitiesCall_, kServerName, kServerPath, kServerInterface,
-                             "GetCapabilities", &NotifierBusEntries::onCapabilities, this, "");
+    sd_bus_message* m = nullptr;
+    if (newServerCall(bus, &m, "GetCapabilities") >= 0) {
+        sd_bus_call_async(bus, &capabilitiesCall_, m, &NotifierBusEntries::onCapabilities, this, 0);
+    }
+    sd_bus_message_unref(m);
     session_.sent();
 }
 
@@ -176,8 +189,8 @@ void SongNotifier::send(const Song& song) {
     sd_bus* bus = session_.bus();
     if (!bus) return;
     sd_bus_message* m = nullptr;
-    if (sd_bus_message_new_method_call(bus, &m, kServerName, kServerPath, kServerInterface,
-                                       "Notify") < 0) {
+    if (newServerCall(bus, &m, "Notify") < 0) {
+        sd_bus_message_unref(m);
         return;
     }
     const std::string title = escapedMarkup(validUtf8(song.title));
