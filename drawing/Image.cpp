@@ -99,9 +99,9 @@ Image Image::decode(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-Image Image::decode(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+Image Image::decode(std::shared_ptr<const PackedBytes> bytes) {
     if (!bytes) return {};
-    Image image = decode(std::span<const std::uint8_t>(*bytes));
+    Image image = decode(std::span<const std::uint8_t>(bytes->unpack()));
     if (!image.isNull()) image.source_ = std::move(bytes);
     return image;
 }
@@ -144,7 +144,7 @@ const Bitmap& Image::frame(size_t index) const {
     // Decoded again from the same bytes, which decoded before: the same pixels, unless memory
     // has run out meanwhile.
     if (frames_.empty() && source_) {
-        Image again = decode(std::span<const std::uint8_t>(*source_));
+        Image again = decode(std::span<const std::uint8_t>(source_->unpack()));
         if (again.frameCount_ == frameCount_) frames_ = std::move(again.frames_);
     }
     return index < frames_.size() ? frames_[index] : empty;

@@ -10,6 +10,7 @@
 #include "drawing/Bitmap.h"
 #include "drawing/ImageFormat.h"
 #include "drawing/MemoryStream.h"
+#include "drawing/PackedBytes.h"
 #include "drawing/RectF.h"
 
 namespace drawing {
@@ -45,7 +46,7 @@ public:
     static Image decode(std::span<const std::uint8_t> bytes);
     static Image decode(const MemoryStream& stream) { return decode(stream.view()); }
     // Decodes the bytes and keeps them, so that the pixels can be let go of (releasePixels).
-    static Image decode(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    static Image decode(std::shared_ptr<const PackedBytes> bytes);
     // A still image of the bitmap's pixels; null for an empty bitmap.
     static Image fromBitmap(Bitmap bitmap, std::string_view rawFormat = ImageFormat::MemoryBmp);
 
@@ -89,7 +90,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     size_t frameCount_ = 0;
-    std::shared_ptr<const std::vector<std::uint8_t>> source_;
+    std::shared_ptr<const PackedBytes> source_;
 };
 
 }  // namespace drawing

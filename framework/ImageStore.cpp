@@ -19,8 +19,7 @@ const drawing::Image* ImageStore::loadImage(std::span<const std::uint8_t> bytes,
     // A copy that cannot be made (no memory) leaves the entry with a null image, as undecodable
     // bytes do.
     try {
-        entry->bytes =
-            std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+        entry->bytes = std::make_shared<const drawing::PackedBytes>(bytes);
     } catch (const std::bad_alloc&) {
     }
     if (entry->bytes) entry->image = drawing::Image::decode(entry->bytes);

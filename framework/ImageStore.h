@@ -25,8 +25,9 @@ public:
     ImageStore(const ImageStore&) = delete;
     ImageStore& operator=(const ImageStore&) = delete;
 
-    // Keeps a copy of the bytes, decodes an image from them and appends the entry, also when
-    // decoding failed (the entry's image is then null). Never answers nullptr.
+    // Keeps a copy of the bytes (deflated for an uncompressed picture), decodes an image from
+    // them and appends the entry, also when decoding failed (the entry's image is then null).
+    // Never answers nullptr.
     const drawing::Image* loadImage(std::span<const std::uint8_t> bytes,
                                     const std::string& name = {});
     // Removes the first entry with the image; an image the store does not hold does nothing.
@@ -44,19 +45,19 @@ public:
 
     std::size_t size() const { return entries_.size(); }
 
-    // The picture bytes all stores of the process hold, for accounting where memory goes.
+    // The picture bytes all stores of the process hold (as kept, deflated or not), for accounting where memory goes.
     static std::size_t bytesHeldByAll();
 
 private:
     struct Entry {
         // Null when no memory could be had for the copy.
-        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        std::shared_ptr<const drawing::PackedBytes> bytes;
         drawing::Image image;
         std::string name;
 
-        std::size_t size() const { return bytes ? bytes->size() : 0; }
+        std::size_t size() const { return bytes ? bytes->heldBytes() : 0; }
         std::vector<std::uint8_t> copy() const {
-            return bytes ? *bytes : std::vector<std::uint8_t>{};
+            return bytes ? bytes->unpack() : std::vector<std::uint8_t>{};
         }
     };
 

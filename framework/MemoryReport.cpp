@@ -17,6 +17,8 @@ namespace framework {
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
+// A day: longer waits are mistakes, and would overflow the milliseconds.
+constexpr double kLongestSeconds = 24 * 60 * 60;
 
 std::int64_t bytesOf(const drawing::Bitmap& bitmap) {
     // A window composed in its frame buffer: those are the window system's shared pixels.
@@ -34,17 +36,37 @@ struct KindTotals {
 
 }  // namespace
 
+MemoryReport::Schedule MemoryReport::scheduleFor(const char* value) {
+    const auto milliseconds = [](double seconds) {
+        return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+    };
+    char* end = nullptr;
+    const double first = std::strtod(value, &end);
+    Schedule schedule{milliseconds(first > 0 && first < kLongestSeconds ? first : 10)};
+    if (*end == ',') {
+        const double every = std::strtod(end + 1, nullptr);
+        // Below a second the reports would be most of what the program does.
+        if (every >= 1 && every < kLongestSeconds) schedule.every = milliseconds(every);
+    }
+    return schedule;
+}
+
 MemoryReport::MemoryReport(FrameworkContext& context) : context_(context) {
     const char* value = std::getenv("LANQI_MEMORY_STATS");
     if (!value) return;
-    const double seconds = std::strtod(value, nullptr);
-    const auto delay = std::chrono::milliseconds(
-        static_cast<std::int64_t>((seconds > 0 ? seconds : 10) * 1000));
-    timer_ = context_.loop().addTimer(delay, [this] {
+    const Schedule schedule = scheduleFor(value);
+    timer_ = context_.loop().addTimer(schedule.first, [this, schedule] {
         context_.loop().killTimer(timer_);
         timer_ = 0;
-        std::fputs(text(context_.registry()).c_str(), stderr);
+        print();
+        if (schedule.every.count() > 0) {
+            timer_ = context_.loop().addTimer(schedule.every, [this] { print(); });
+        }
     });
+}
+
+void MemoryReport::print() const {
+    std::fputs(text(context_.registry()).c_str(), stderr);
 }
 
 MemoryReport::~MemoryReport() {
@@ -69,7 +91,7 @@ std::string MemoryReport::text(const ControlRegistry& registry) {
     }
     std::string out = "memory: kind                 controls  with bitmaps  content MiB  "
                       "composed MiB  snapshots MiB\n";
-    char line[200];
+    char line[256];
     for (const auto& [kind, k] : kinds) {
         if (k.withBitmaps == 0) continue;
         std::snprintf(line, sizeof line, "memory: %-20s %8d %13d %12.2f %13.2f %14.2f\n",
@@ -81,11 +103,13 @@ std::string MemoryReport::text(const ControlRegistry& registry) {
     const struct mallinfo2 heap = mallinfo2();
     std::snprintf(line, sizeof line,
                   "memory: %zu controls; bitmaps %.2f MiB (controls %.2f, elsewhere %.2f); "
-                  "image store bytes %.2f MiB; malloc in use %.2f MiB (mmapped %.2f)\n",
+                  "image store bytes %.2f MiB; malloc in use %.2f MiB (mmapped %.2f), "
+                  "free in its arenas %.2f MiB\n",
                   registry.size(), live / kMiB, inControls / kMiB, (live - inControls) / kMiB,
                   static_cast<double>(ImageStore::bytesHeldByAll()) / kMiB,
                   static_cast<double>(heap.uordblks + heap.hblkhd) / kMiB,
-                  static_cast<double>(heap.hblkhd) / kMiB);
+                  static_cast<double>(heap.hblkhd) / kMiB,
+                  static_cast<double>(heap.fordblks) / kMiB);
     out += line;
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/EventLoop.h"
@@ -15,11 +16,20 @@ class FrameworkContext;
 // heap as malloc sees it.
 //
 // Off unless the environment variable LANQI_MEMORY_STATS is set; then the context prints the
-// report to stderr once, that many seconds after it was made (0 or no number: 10 s), so a
-// benchmark can read it from the running program. User-interface thread only.
+// report to stderr that many seconds after it was made (0 or no number: 10 s), so a benchmark
+// can read it from the running program. A second number after a comma ("10,60") prints it again
+// every that many seconds, for following a long run. User-interface thread only.
 class MemoryReport {
 public:
-    // Arms the one report when LANQI_MEMORY_STATS asks for it.
+    struct Schedule {
+        std::chrono::milliseconds first{0};
+        // Zero: the first report is the only one.
+        std::chrono::milliseconds every{0};
+    };
+    // When the reports come for a value of LANQI_MEMORY_STATS.
+    static Schedule scheduleFor(const char* value);
+
+    // Arms the reports when LANQI_MEMORY_STATS asks for them.
     explicit MemoryReport(FrameworkContext& context);
     ~MemoryReport();
     MemoryReport(const MemoryReport&) = delete;
@@ -29,6 +39,8 @@ public:
     static std::string text(const ControlRegistry& registry);
 
 private:
+    void print() const;
+
     FrameworkContext& context_;
     platform::EventLoop::TimerId timer_ = 0;
 };

@@ -35,6 +35,32 @@ TEST(ImageStore, LoadsDecodesAndKeepsTheBytes) {
     EXPECT_EQ(store.bytesNamed("cover"), bytes);
 }
 
+// A page's background comes as a BMP of a few MiB: the store keeps it deflated, and still gives
+// back the very bytes and decodes the very pixels again once the image let go of them.
+TEST(ImageStore, KeepsAnUncompressedPictureSmallAndGivesItBackAsItWas) {
+    drawing::Bitmap bitmap(600, 400);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 600; ++x) bitmap.setPixel(x, y, 0xFF203040u + (x / 20 + y / 20) % 64);
+    }
+    const drawing::Image original = drawing::Image::fromBitmap(std::move(bitmap));
+    const auto bytes = original.encode(drawing::ImageFormat::Bmp);
+    ASSERT_GT(bytes.size(), 600u * 400u * 3);
+
+    ImageStore store;
+    const std::size_t heldBefore = ImageStore::bytesHeldByAll();
+    const drawing::Image* image = store.loadImage(bytes, "background");
+    EXPECT_LE((ImageStore::bytesHeldByAll() - heldBefore) * 10, bytes.size());
+    EXPECT_EQ(store.bytesNamed("background"), bytes);
+    EXPECT_EQ(store.bytesOfImage(image), bytes);
+    image->releasePixels();
+    ASSERT_FALSE(image->hasPixels());
+    for (const auto& [x, y] : {std::pair{0, 0}, {599, 0}, {0, 399}, {599, 399}, {311, 207}}) {
+        EXPECT_EQ(image->bitmap().pixel(x, y), original.bitmap().pixel(x, y)) << x << "," << y;
+    }
+    store.releaseAll();
+    EXPECT_EQ(ImageStore::bytesHeldByAll(), heldBefore);
+}
+
 TEST(ImageStore, FirstMatchWinsAndReleasesTakeTheFirstEntry) {
     ImageStore store;
     const auto red = pngOf(2, 2, 0xFFFF0000);

@@ -312,7 +312,7 @@ TEST(ImageTest, PixelsLetGoOfComeBackTheSameFromTheSharedBytes) {
          {"grey-on-transparent.png", "delays.gif", "rgb24.bmp", "gradient.jpg"}) {
         SCOPED_TRACE(file);
         const Image image =
-            Image::decode(std::make_shared<const std::vector<std::uint8_t>>(readFixture(file)));
+            Image::decode(std::make_shared<const PackedBytes>(readFixture(file)));
         const Image before = image.copy();
         ASSERT_FALSE(before.isNull());
         image.releasePixels();
@@ -338,7 +338,7 @@ TEST(ImageTest, PixelsLetGoOfComeBackTheSameFromTheSharedBytes) {
     plain.releasePixels();
     EXPECT_TRUE(plain.hasPixels()) << "no bytes to decode them again from";
     Image moved =
-        Image::decode(std::make_shared<const std::vector<std::uint8_t>>(readFixture("rgb24.bmp")));
+        Image::decode(std::make_shared<const PackedBytes>(readFixture("rgb24.bmp")));
     const Image taken = std::move(moved);
     EXPECT_TRUE(moved.isNull());
     EXPECT_EQ(taken.width(), 5);
