@@ -43,6 +43,9 @@ Player::Player(platform::EventLoop& loop, PlayerForm& form, std::string startAdd
 }
 
 Player::~Player() {
+    // The members go in reverse order, and a control going may still send the window a message
+    // (a leave, a lost capture): the window's callback would then look at controls already gone.
+    playerWindow.setEventCallback(nullptr);
     // The page host outlives the player and may still report.
     page::cdp::PageHost& host = form_.host();
     host.setChangeListener(nullptr);
