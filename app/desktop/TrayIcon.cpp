@@ -399,7 +399,7 @@ bool TrayIcon::start() {
                                &TrayBusEntries::onWatcherChanged, nullptr, this) < 0) {
         return false;
     }
-    // The name the specification asks items to take: the process's id and the item's number.
+    // The name tray watchers expect an item to take: the process's id and the item's number.
     const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
     if (sd_bus_request_name(bus, name.c_str(), 0) < 0) return false;
     busName_ = name;
