@@ -1,11 +1,15 @@
 #include "drawing/FontSystem.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -21,6 +25,8 @@ extern const char kFontAliasesXml[];
 namespace {
 
 constexpr std::size_t kRememberedFamilies = 64;
+// How many scaled fonts that nobody holds cairo keeps for a possible reuse.
+constexpr int kCairoHeldOverFonts = 256;
 
 const FcChar8* fc(std::string_view s, std::string& storage) {
     storage.assign(s);
@@ -36,6 +42,27 @@ CairoFontOptions textFontOptions() {
     cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_ON);
     return options;
+}
+
+bool isFontFile(std::string_view path) {
+    // Fonts added from memory are read through their in-memory file.
+    if (path.find("/memfd:lanqi-font") == 0) return true;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string extension(path.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "ttf" || extension == "ttc" || extension == "otf" || extension == "otc";
+}
+
+std::string readProcSelfMaps() {
+    std::string text;
+    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[16384];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fd);
+    return text;
 }
 
 }  // namespace
@@ -158,6 +185,48 @@ std::optional<std::string> FontSystem::addFontBytes(std::span<const std::uint8_t
     }
     added.emplace(key, path);
     return family;
+}
+
+void FontSystem::releaseGlyphs() {
+    // Each of Pango's fonts holds cairo's scaled font, which holds the glyphs it has drawn; the
+    // font map's caches hold the fonts.
+    pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(fontMap_.get()));
+    // A scaled font let go of is not finished but kept among the last ones let go of, glyphs and
+    // all, until as many others have been let go of after it; the font made last is also kept
+    // until another is made. Empty fonts of one size more than that, made and let go of, push
+    // them all out and cost nothing to keep.
+    static cairo_font_face_t* const empty = cairo_user_font_face_create();
+    const CairoFontOptions options(cairo_font_options_create());
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    for (int size = 1; size <= kCairoHeldOverFonts + 1; ++size) {
+        cairo_matrix_t scale;
+        cairo_matrix_init_scale(&scale, size, size);
+        cairo_scaled_font_destroy(
+            cairo_scaled_font_create(empty, &scale, &identity, options.get()));
+    }
+}
+
+void FontSystem::releaseFontPages() {
+    const std::string maps = readProcSelfMaps();
+    std::size_t start = 0;
+    while (start < maps.size()) {
+        std::size_t end = maps.find('\n', start);
+        if (end == std::string::npos) end = maps.size();
+        const std::string line = maps.substr(start, end - start);
+        start = end + 1;
+        std::uintptr_t from = 0, to = 0;
+        char permissions[5] = {};
+        int pathAt = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %4s %*s %*s %*s %n", &from, &to,
+                        permissions, &pathAt) < 3 ||
+            pathAt <= 0) {
+            continue;
+        }
+        // Only mappings never written to: their pages hold nothing but the file's bytes.
+        if (std::string_view(permissions) != "r--p" || !isFontFile(line.c_str() + pathAt)) continue;
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    }
 }
 
 void FontSystem::fontsChanged() {

@@ -45,6 +45,18 @@ public:
     // fonts by path; identical bytes are added once.
     std::optional<std::string> addFontBytes(std::span<const std::uint8_t> bytes);
 
+    // Lets go of the glyphs drawn so far and of the fonts that no kept layout holds. Text drawn
+    // afterwards is rasterised again, to the same pixels; a layout kept across the call is laid
+    // out again when it is next measured or drawn. Without it the glyphs of every character ever
+    // drawn stay until about sixteen thousand of them are held, a few kilobytes each.
+    void releaseGlyphs();
+    // Takes the pages that FreeType and HarfBuzz have read from the font files out of the
+    // process's memory. The files stay mapped and the pages stay in the system's file cache, so
+    // reading a glyph later costs a page fault, not a disk read. Both libraries map each font file
+    // and keep every page they have touched, so that a few hundred characters of Chinese held
+    // megabytes of pages.
+    static void releaseFontPages();
+
 private:
     FontSystem();
     ~FontSystem() = delete;  // lives until the process ends, like the font caches below it
