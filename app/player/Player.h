@@ -26,6 +26,7 @@
 #include "controls/SwitchBackButton.h"
 #include "controls/Timer.h"
 #include "framework/ImageStore.h"
+#include "framework/MemoryTidy.h"
 #include "framework/SkinWindow.h"
 #include "page/PageAutomation.h"
 #include "platform/EventLoop.h"
@@ -207,6 +208,7 @@ private:
     void publishState();
 
     platform::EventLoop& loop_;
+    framework::MemoryTidy memoryTidy_{loop_};
     PlayerForm& form_;
     std::string startAddress_;
 

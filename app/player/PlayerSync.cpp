@@ -60,6 +60,9 @@ bool Player::showSong(ContractHealth::Findings& found) {
         if (*title != state_.song.title) {
             newSong = true;
             clearLyrics();
+            // The last song's characters are rarely the next one's: an evening of songs would
+            // otherwise keep the glyphs of thousands of characters.
+            memoryTidy_.textReplaced();
         }
         state_.song.title = *title;
         titleLabel.setText(*title);

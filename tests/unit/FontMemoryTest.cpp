@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "drawing/Initialise.h"
 #include "drawing/Text.h"
 #include "drawing/TextLayout.h"
+#include "framework/MemoryTidy.h"
+#include "platform/EventLoop.h"
 
 namespace drawing {
 namespace {
@@ -153,6 +156,35 @@ TEST_F(FontMemoryTest, LettingGoOfFontPagesTakesTheFontFilesOutOfMemory) {
     ASSERT_GT(residentFontKilobytes(), 0);
     FontSystem::releaseFontPages();
     EXPECT_EQ(residentFontKilobytes(), 0);
+}
+
+TEST_F(FontMemoryTest, ATidyLetsGoOfGlyphsAtOnceAndOfPagesInLaterSteps) {
+    platform::EventLoop loop(platform::EventLoop::TimeSource::Manual);
+    framework::MemoryTidy tidy(loop);
+    FontResource font;
+    ASSERT_NE(font.create("微软雅黑", 19), nullptr);
+    const std::string text = charactersFrom(U'\u6300', 60);
+    drawn(text, font);
+    const FinishWatch watch(font);
+
+    tidy.textReplaced();
+    EXPECT_TRUE(watch.finished());
+    ASSERT_TRUE(tidy.pending());
+    // The new text is drawn before the pages go.
+    drawn(charactersFrom(U'\u6340', 60), font);
+    ASSERT_GT(residentFontKilobytes(), 0);
+    loop.runFor(std::chrono::milliseconds(framework::MemoryTidy::kLaterMs));
+    EXPECT_TRUE(tidy.pending());
+    EXPECT_GT(residentFontKilobytes(), 0);
+    loop.runFor(std::chrono::milliseconds(framework::MemoryTidy::kLaterMs));
+    EXPECT_FALSE(tidy.pending());
+    EXPECT_EQ(residentFontKilobytes(), 0);
+
+    // Another song: the same again.
+    tidy.textReplaced();
+    EXPECT_TRUE(tidy.pending());
+    loop.runFor(2 * std::chrono::milliseconds(framework::MemoryTidy::kLaterMs));
+    EXPECT_FALSE(tidy.pending());
 }
 
 }  // namespace
