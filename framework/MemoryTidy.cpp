@@ -14,13 +14,17 @@ MemoryTidy::~MemoryTidy() {
 
 void MemoryTidy::textReplaced() {
     drawing::FontSystem::instance().releaseGlyphs();
-    if (timer_) return;
-    stepsDone_ = 0;
-    timer_ = loop_.addTimer(std::chrono::milliseconds(kLaterMs), [this] { step(); });
+    trimDue_ = true;
+    textAdded();
+}
+
+void MemoryTidy::textAdded() {
+    if (!timer_) timer_ = loop_.addTimer(std::chrono::milliseconds(kLaterMs), [this] { step(); });
 }
 
 void MemoryTidy::step() {
-    if (stepsDone_++ == 0) {
+    if (trimDue_) {
+        trimDue_ = false;
         // The glyphs were blocks amid the heap, which the allocator keeps for itself when freed
         // unless asked to give them back.
         malloc_trim(0);

@@ -4,12 +4,13 @@
 
 namespace framework {
 
-// Gives back what drawing text leaves behind once the text shown is replaced wholesale (a new
-// song): the glyphs and fonts of the text drawn so far go at once, before any of the new text is
-// laid out, so that no kept layout has to be laid out again; the free space that leaves in malloc's
-// heap and the font files' pages go a moment later, each in a loop step of its own, once the new
-// text has been drawn. Calls while those steps are still to come only let go of the glyphs.
-// User-interface thread only.
+// Gives back what drawing text leaves behind. When the text shown is replaced wholesale (a new
+// song) the glyphs and fonts of the text drawn so far go at once, before any of the new text is
+// laid out, so that no kept layout has to be laid out again; the free space that leaves in
+// malloc's heap goes a moment later. The pages that drawing read from the font files go a moment
+// after any new text, once it has been drawn: the kernel maps the file around every page read, so
+// that each new glyph can bring tens of kilobytes along. Each of those later steps runs in a loop
+// step of its own, and news that comes while they wait joins them. User-interface thread only.
 class MemoryTidy {
 public:
     static constexpr int kLaterMs = 500;
@@ -20,6 +21,8 @@ public:
     MemoryTidy& operator=(const MemoryTidy&) = delete;
 
     void textReplaced();
+    // Text was added to what is shown (a lyric line that grows when it becomes current).
+    void textAdded();
     bool pending() const { return timer_ != 0; }
 
 private:
@@ -27,7 +30,7 @@ private:
 
     platform::EventLoop& loop_;
     platform::EventLoop::TimerId timer_ = 0;
-    int stepsDone_ = 0;
+    bool trimDue_ = false;
 };
 
 }  // namespace framework

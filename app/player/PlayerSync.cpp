@@ -179,7 +179,9 @@ void Player::followLyrics() {
     const std::uint64_t stamp = station_.readStamp();
     if (!replacingPage()) {
         // 0 (no line marked) is ignored by the view, so the last marked line stays.
+        const int before = lyricsView.currentLine();
         lyricsView.setCurrentLine(station_.currentLyricLine());
+        if (lyricsView.currentLine() != before) memoryTidy_.textAdded();
     }
     sleepIfNothingMoved(lyricTimer, stamp);
 }

@@ -187,5 +187,23 @@ TEST_F(FontMemoryTest, ATidyLetsGoOfGlyphsAtOnceAndOfPagesInLaterSteps) {
     EXPECT_FALSE(tidy.pending());
 }
 
+TEST_F(FontMemoryTest, TextAddedHasOnlyThePagesGoInALaterStep) {
+    platform::EventLoop loop(platform::EventLoop::TimeSource::Manual);
+    framework::MemoryTidy tidy(loop);
+    FontResource font;
+    ASSERT_NE(font.create("微软雅黑", 21), nullptr);
+    drawn(charactersFrom(U'\u6400', 60), font);
+    const FinishWatch watch(font);
+
+    tidy.textAdded();
+    tidy.textAdded();
+    ASSERT_TRUE(tidy.pending());
+    EXPECT_GT(residentFontKilobytes(), 0);
+    loop.runFor(std::chrono::milliseconds(framework::MemoryTidy::kLaterMs));
+    EXPECT_FALSE(tidy.pending());
+    EXPECT_EQ(residentFontKilobytes(), 0);
+    EXPECT_FALSE(watch.finished()) << "the glyphs went with text that was only added";
+}
+
 }  // namespace
 }  // namespace drawing
