@@ -58,17 +58,24 @@ public:
     explicit FinishWatch(const FontResource& font) {
         PangoFont* loaded = pango_font_map_load_font(
             FontSystem::instance().fontMap(), FontSystem::instance().fixedContext(), font.font());
-        cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(loaded));
-        cairo_scaled_font_set_user_data(scaled, &key_, finished_,
+        scaled_ = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(loaded));
+        cairo_scaled_font_set_user_data(scaled_, &key_, &finished_,
                                         [](void* flag) { *static_cast<bool*>(flag) = true; });
         g_object_unref(loaded);
     }
-    bool finished() const { return *finished_; }
+    // A font not finished yet is still there, held or held over: it must not tell a watch gone.
+    ~FinishWatch() {
+        if (!finished_) cairo_scaled_font_set_user_data(scaled_, &key_, nullptr, nullptr);
+    }
+    FinishWatch(const FinishWatch&) = delete;
+    FinishWatch& operator=(const FinishWatch&) = delete;
+
+    bool finished() const { return finished_; }
 
 private:
     static inline cairo_user_data_key_t key_;
-    // Outlives the watch: cairo may finish the font at any later time.
-    bool* finished_ = new bool(false);
+    cairo_scaled_font_t* scaled_ = nullptr;
+    bool finished_ = false;
 };
 
 class FontMemoryTest : public ::testing::Test {
