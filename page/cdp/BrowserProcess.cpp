@@ -19,8 +19,8 @@ namespace page::cdp {
 
 namespace {
 
-// Profiles are named after the player's process id, so that one left behind by a player that
-// was killed can be told from one in use.
+// The browsers' own folders are named after the player's process id, so that one left behind by
+// a player that was killed can be told from one in use.
 constexpr const char* kProfilePrefix = "/tmp/lanqi-browser-";
 
 void removeAbandonedProfiles() {
@@ -41,8 +41,8 @@ void removeAbandonedProfiles() {
     }
 }
 
-// The player's environment with the browser's own places pointed into the profile, so that they
-// go with it, also after a crash: TMPDIR for its temporary files (the full browser's singleton
+// The player's environment with the browser's own places pointed into its own folder, so that
+// they go with it, also after a crash: TMPDIR for its temporary files (the full browser's singleton
 // socket and cookie among them, which it leaves behind even after a normal stop), and the
 // browser's configuration folder, in which the full browser keeps its crash handler's database
 // (it would otherwise write that into the user's own browser settings, whatever the profile).
@@ -50,9 +50,9 @@ void removeAbandonedProfiles() {
 // PULSE_PROP_OVERRIDE over what the browser says of itself as a client, and the player's takes
 // the place of one the user set. (The browser names an icon of its own on the stream itself,
 // which nothing from outside reaches.)
-std::vector<std::string> childEnvironment(const std::string& profile) {
-    const std::vector<std::string> own = {"TMPDIR=" + profile + "/tmp",
-                                          "CHROME_CONFIG_HOME=" + profile + "/config",
+std::vector<std::string> childEnvironment(const std::string& ownFolder) {
+    const std::vector<std::string> own = {"TMPDIR=" + ownFolder + "/tmp",
+                                          "CHROME_CONFIG_HOME=" + ownFolder + "/config",
                                           "PULSE_PROP_OVERRIDE=application.name='岚栖FM' "
                                           "application.icon_name=lanqifm"};
     std::vector<std::string> environment;
@@ -148,14 +148,14 @@ BrowserProcess::Kind BrowserProcess::kindOf(const std::string& executable) {
 
 std::vector<std::string> BrowserProcess::arguments(const std::string& executable,
                                                    const Options& options,
-                                                   const std::string& profile) {
+                                                   const std::string& ownFolder) {
     std::vector<std::string> args = {
         executable,
         // The full browser's own headless mode; the shell has only the one, and "new" means
         // nothing to it.
         kindOf(executable) == Kind::HeadlessShell ? "--headless" : "--headless=new",
         "--remote-debugging-pipe",
-        "--user-data-dir=" + profile,
+        "--user-data-dir=" + (options.profile.empty() ? ownFolder : options.profile),
         "--no-first-run",
         "--no-default-browser-check",
         "--disable-background-networking",
@@ -179,6 +179,12 @@ std::vector<std::string> BrowserProcess::arguments(const std::string& executable
         // A scripted click gives no user activation, and the page must be able to play.
         "--autoplay-policy=no-user-gesture-required",
     };
+    if (!options.diskCache.empty()) {
+        args.push_back("--disk-cache-dir=" + options.diskCache);
+        if (options.diskCacheBytes > 0) {
+            args.push_back("--disk-cache-size=" + std::to_string(options.diskCacheBytes));
+        }
+    }
     if (options.localOnly) {
         args.push_back(
             "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE localhost , EXCLUDE 127.0.0.1");
@@ -233,8 +239,8 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
         error_ = std::string("cannot create a browser profile folder: ") + std::strerror(errno);
         return false;
     }
-    profile_ = profileTemplate;
-    const std::string temporaryFolder = profile_ + "/tmp";
+    ownFolder_ = profileTemplate;
+    const std::string temporaryFolder = ownFolder_ + "/tmp";
     if (mkdir(temporaryFolder.c_str(), 0700) != 0) {
         error_ = std::string("cannot create a browser temporary folder: ") + std::strerror(errno);
         stop();
@@ -261,9 +267,9 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
     // killed) come to this process instead of to the parent of all orphans, which does not
     // reap them everywhere; their group is reaped when the browser is ended.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    std::vector<std::string> args = arguments(executable, options, profile_);
+    std::vector<std::string> args = arguments(executable, options, ownFolder_);
     std::vector<char*> argv = pointersTo(args);
-    std::vector<std::string> environment = childEnvironment(profile_);
+    std::vector<std::string> environment = childEnvironment(ownFolder_);
     std::vector<char*> envp = pointersTo(environment);
 
     pid_t pid = fork();
@@ -284,6 +290,11 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        // Moved out of the way of 3 and 4 first, where the player may have it; the copy keeps no
+        // close-on-exec, and shares the original's lock.
+        if (options.inheritedFd >= 0 && fcntl(options.inheritedFd, F_DUPFD, kHighFd) < 0) {
+            _exit(kCannotRun);
+        }
         // dup2 clears close-on-exec on the new descriptors; the high originals still close.
         if (dup2(childRead, kBrowserReadFd) < 0 || dup2(childWrite, kBrowserWriteFd) < 0) {
             _exit(kCannotRun);
@@ -351,10 +362,10 @@ int BrowserProcess::takeReadFd() {
 
 void BrowserProcess::stop() {
     endProcesses();
-    if (!profile_.empty()) {
+    if (!ownFolder_.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(profile_, ignored);
-        profile_.clear();
+        std::filesystem::remove_all(ownFolder_, ignored);
+        ownFolder_.clear();
     }
 }
 
@@ -373,7 +384,8 @@ void BrowserProcess::endProcesses() {
                 waitForExit(pid_, kForcedStopWait);
             }
         }
-        // Helpers of the tree that outlived the main process still hold the profile.
+        // Helpers of the tree that outlived the main process still hold the profile (the
+        // lasting one too: the next browser must not open it beside them).
         kill(-pid_, SIGKILL);
         reapGroup(pid_, kForcedStopWait);
         pid_ = -1;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@ namespace page::cdp {
 
 // The headless browser as a child process, with the debugging protocol on a pipe. The child gets
 // its own process group, so that ending it ends its whole tree (renderers, GPU and utility
-// processes), and a fresh profile folder that is removed when the process is ended.
+// processes), and a fresh folder of its own that is removed when the process is ended: its
+// profile, unless it is given a lasting one, and its temporary files in any case.
 class BrowserProcess {
 public:
     // The headless shell is a browser without any browser interface; the full browser runs its
@@ -31,6 +33,15 @@ public:
         // Keeps every name lookup on this machine: the bundled station and the tests need no
         // outside host, and nothing may leak to the network.
         bool localOnly = true;
+        // The lasting profile folder; empty: a fresh one, removed with the browser.
+        std::string profile;
+        // The disk cache's folder and the most it may hold; empty: in the profile, as the
+        // browser sizes it.
+        std::string diskCache;
+        std::int64_t diskCacheBytes = 0;
+        // A descriptor the browser inherits and holds for as long as it runs (the lasting
+        // profile's lock); -1: none.
+        int inheritedFd = -1;
         std::vector<std::string> extraArguments;
     };
 
@@ -42,10 +53,11 @@ public:
     // Starts the browser. On failure returns false and error() says why in one line; nothing is
     // left running.
     bool start(const Options& options);
-    // Ends the whole process tree (politely first, then by force) and removes the profile.
+    // Ends the whole process tree (politely first, then by force) and removes its own folder.
     void stop();
-    // Ends the process tree as stop() does and leaves the profile for stop() or the destructor to
-    // remove: removing a used profile takes a while that a new browser need not wait for.
+    // Ends the process tree as stop() does and leaves its own folder for stop() or the
+    // destructor to remove: removing a used profile takes a while that a new browser need not
+    // wait for.
     void endProcesses();
 
     bool running() const { return pid_ > 0; }
@@ -60,9 +72,10 @@ public:
     // longer than `limit`; empty while it runs.
     std::string endedBecause(std::chrono::milliseconds limit) const;
 
-    // The command line that runs `executable` with these options (for tests and for the record).
+    // The command line that runs `executable` with these options (for tests and for the record),
+    // with `ownFolder` as its profile unless the options name a lasting one.
     static std::vector<std::string> arguments(const std::string& executable, const Options& options,
-                                              const std::string& profile);
+                                              const std::string& ownFolder);
     // The kind of browser a program file is, told by its name (after following links).
     static Kind kindOf(const std::string& executable);
 
@@ -74,7 +87,8 @@ private:
     std::string executable_;
     int writeFd_ = -1;
     int readFd_ = -1;
-    std::string profile_;
+    // The fresh folder of this browser's own.
+    std::string ownFolder_;
     std::string error_;
 };
 

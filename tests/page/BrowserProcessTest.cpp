@@ -1,8 +1,12 @@
 // What the page host's browser runs besides the page.
 #include "page/cdp/BrowserProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -45,4 +49,41 @@ TEST(BrowserProcess, StartsNoPagesOfItsOwnWindow) {
         EXPECT_EQ(testprocesses::commandLineOf(pid).find("--top-chrome-webui"), std::string::npos)
             << pid;
     }
+}
+
+// A lasting profile outlives the browser, and the lock it inherits is held for as long as the
+// browser runs, also once the player has let go of it.
+TEST(BrowserProcess, KeepsALastingProfileAndHoldsItsLockWhileItRuns) {
+    char name[] = "/tmp/lanqi-lasting-XXXXXX";
+    ASSERT_TRUE(mkdtemp(name));
+    const std::string folder = name;
+    const std::string lockFile = folder + "/lock";
+    const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    const auto lockedElsewhere = [&] {
+        const int other = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+        const bool locked = flock(other, LOCK_EX | LOCK_NB) != 0;
+        close(other);
+        return locked;
+    };
+    BrowserProcess::Options options;
+    options.profile = folder + "/profile";
+    options.diskCache = folder + "/cache";
+    options.diskCacheBytes = 1000 * 1000;
+    options.inheritedFd = lock;
+    {
+        BrowserProcess process;
+        ASSERT_TRUE(process.start(options)) << process.error();
+        close(lock);
+        platform::EventLoop loop;
+        ASSERT_TRUE(pagetest::waitFor(loop, 30s, [&] {
+            return std::filesystem::exists(options.profile + "/Default") &&
+                   !pagetest::rendererPids(process.pid()).empty();
+        })) << "the browser did not take up the profile";
+        EXPECT_TRUE(lockedElsewhere()) << "the browser does not hold the lock";
+        process.stop();
+        EXPECT_FALSE(lockedElsewhere()) << "the lock outlived the browser";
+    }
+    EXPECT_TRUE(std::filesystem::exists(options.profile + "/Default"));
+    std::filesystem::remove_all(folder);
 }
