@@ -77,6 +77,18 @@ SingleInstance::SingleInstance(const std::string& display, const std::string& pa
     }
 }
 
+bool SingleInstance::answers(const std::string& display) {
+    sockaddr_un address{};
+    const socklen_t length = addressOf(display, address);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // A connection closed before it says anything is dropped by the player unanswered.
+    const bool ours = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                      sameUser(fd);
+    close(fd);
+    return ours;
+}
+
 SingleInstance::~SingleInstance() {
     stopServing();
     if (listenFd_ >= 0) close(listenFd_);

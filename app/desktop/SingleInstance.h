@@ -35,6 +35,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     Outcome outcome() const { return outcome_; }
+    // Whether a player of this user answers on the display, without asking it anything.
+    static bool answers(const std::string& display);
 
     // Answers later players from the loop: `onRequest` gets the page each one named (empty:
     // only come to the front).

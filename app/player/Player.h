@@ -74,6 +74,9 @@ public:
     void takeBackground();
     // The line the splash shows (empty while all goes well).
     std::string noticeText() const;
+    // A line the splash shows whenever it has nothing more pressing to tell; given before the
+    // window is built.
+    void setStandingNotice(std::string text);
 
     // The layout; nothing is laid out again afterwards.
     void buildFrame();
@@ -231,6 +234,7 @@ private:
     platform::EventLoop::TimePoint loadingSince_{};
     platform::EventLoop::TimePoint lastNavigation_{};
     bool slowPageTold_ = false;
+    std::string standingNotice_;
     controls::Timer splashTimer_;
 
     // Lets the loop's hooks, which stay for the loop's life, know whether the player is there.

@@ -80,6 +80,7 @@ void Player::onPlayerWindowCreated() {
     buildPlayerPage();
     buildChannelPanel();
     buildSplash();
+    showNotice("");
     // Platform windows start hidden; the show effect then plays over the mapped window.
     playerWindow.showWindow(framework::SkinWindow::kShow);
     playerWindow.playWindowAnimation(kShowEffect, false);
@@ -193,14 +194,19 @@ void Player::splashStep() {
 
 void Player::showNotice(const std::string& text) {
     if (state_.splash == SplashState::Gone) return;
+    const std::string& shown = text.empty() ? standingNotice_ : text;
     if (splashNotice.id() == 0) {
-        if (text.empty()) return;
+        if (shown.empty()) return;
         const int width = splashCover.width();
-        splashNotice.create(splashCover.id(), 0, splashCover.height() / 2 + 40, width, 24, text,
+        splashNotice.create(splashCover.id(), 0, splashCover.height() / 2 + 40, width, 24, shown,
                             kPlayerFont, 14, 0xFFE6E6E6, 0, 0, 3);
         return;
     }
-    splashNotice.setText(text);
+    splashNotice.setText(shown);
+}
+
+void Player::setStandingNotice(std::string text) {
+    standingNotice_ = std::move(text);
 }
 
 std::string Player::noticeText() const {

@@ -46,6 +46,14 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
             result.notifications = false;
             continue;
         }
+        if (argument == "--temporary-profile") {
+            result.temporaryProfile = true;
+            continue;
+        }
+        if (argument == "--forget") {
+            if (arguments.size() != 1) return usageError("--forget goes without other options");
+            return only(Action::Forget);
+        }
         std::string option;
         std::string value;
         for (const std::string name : {"--page", "--check-page", "--browser"}) {
@@ -82,6 +90,7 @@ std::string CommandLine::usage(std::string_view program) {
     const std::string name(program);
     return "Usage: " + name +
            " [--page URL | --check-page URL] [--browser PATH] [--no-notifications]\n"
+           "       [--temporary-profile] | --forget\n"
            "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
            "A player that already runs on this display is brought to the front instead (and\n"
            "opens the page when one is named).\n"
@@ -96,6 +105,11 @@ std::string CommandLine::usage(std::string_view program) {
            "                     headless shell (chromium-headless-shell, or chromium\n"
            "                     --headless=new where the shell is not installed)\n"
            "  --no-notifications tell of no new song with a desktop notification\n"
+           "  --temporary-profile\n"
+           "                     run the page on a fresh browser profile, removed when the\n"
+           "                     player ends: no login, cookie or page storage is kept\n"
+           "  --forget           remove the lasting browser profile and its disk cache (the\n"
+           "                     page's login, cookies and storage), while no player runs\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }

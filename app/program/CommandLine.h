@@ -7,11 +7,12 @@
 namespace app {
 
 // What the command line asks for. Options: --page URL (also --page=URL), --check-page URL (also
-// --check-page=URL), --browser PATH (also --browser=PATH), --no-notifications, --help, --version.
+// --check-page=URL), --browser PATH (also --browser=PATH), --no-notifications,
+// --temporary-profile, --forget (alone), --help, --version.
 // The page is an http, https or file address, or the path of an existing file, which becomes its
 // file: address. Anything else is a usage error, reported before any window exists.
 struct CommandLine {
-    enum class Action { Run, CheckPage, Help, Version, UsageError };
+    enum class Action { Run, CheckPage, Forget, Help, Version, UsageError };
 
     Action action = Action::Run;
     // The start page (or the page to check); empty: the bundled station.
@@ -21,6 +22,9 @@ struct CommandLine {
     std::string browser;
     // Whether new songs are told of with a desktop notification.
     bool notifications = true;
+    // Whether the browser runs on a fresh profile, removed at the end, instead of the lasting
+    // one.
+    bool temporaryProfile = false;
     // For a usage error: what was wrong, in one line.
     std::string problem;
 

@@ -21,7 +21,7 @@
 namespace app {
 
 int runPlayer(const std::string& startAddress, const std::string& browser,
-              SingleInstance& instance, bool notifications) {
+              SingleInstance& instance, bool notifications, const ProfileChoice& profile) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     // Pictures larger than this come from their own mappings, which go back to the system when
@@ -44,10 +44,17 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
 
     page::cdp::PageHost::Options hostOptions;
     hostOptions.browser = browserOptions(browser, startAddress);
+    profile.applyTo(hostOptions.browser);
     PlayerForm form(*windows, loop, std::move(hostOptions));
     ShutdownSignals signals(loop, [&form] { form.close(); });
     // Unmade before the form: its page is read through the form's page host to the end.
     Player player(loop, form, startAddress);
+    if (!profile.problem().empty()) {
+        std::fprintf(stderr, "岚栖FM: cannot use the lasting profile: %s; running on a temporary "
+                     "one, which keeps no login\n", profile.problem().c_str());
+        player.setStandingNotice("浏览器资料无法使用（" + profile.problem() +
+                                 "），本次使用临时资料，不保留登录。");
+    }
     player.onPlayerWindowCreated();
     // Unmade after the services that use it.
     std::unique_ptr<SessionBus> session;

@@ -8,8 +8,10 @@
 #include "app/desktop/SingleInstance.h"
 #include "app/program/BrowserChoice.h"
 #include "app/program/CommandLine.h"
+#include "app/program/ForgetProfile.h"
 #include "app/program/PageCheck.h"
 #include "app/program/PlayerProgram.h"
+#include "app/program/ProfileChoice.h"
 #include "app/program/StationLocator.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +33,12 @@ int main(int argc, char** argv) {
             options.browser = app::browserOptions(command.browser, command.page);
             return app::PageCheck::run(command.page, stdout, std::move(options));
         }
+        case app::CommandLine::Action::Forget: {
+            const char* display = std::getenv("DISPLAY");
+            return app::forgetProfile(app::ProfileFolders::fromEnvironment(),
+                                      app::SingleInstance::answers(display ? display : ""),
+                                      stdout, stderr);
+        }
         case app::CommandLine::Action::Run:
             break;
     }
@@ -47,5 +55,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return app::runPlayer(page, command.browser, instance, command.notifications);
+    const app::ProfileChoice profile =
+        command.temporaryProfile
+            ? app::ProfileChoice()
+            : app::ProfileChoice::lasting(app::ProfileFolders::fromEnvironment());
+    return app::runPlayer(page, command.browser, instance, command.notifications, profile);
 }

@@ -101,3 +101,31 @@ TEST(CommandLineTest, NotificationsAreOnUnlessTurnedOff) {
     }
     EXPECT_NE(CommandLine::usage("lanqifm").find("--no-notifications"), std::string::npos);
 }
+
+TEST(CommandLineTest, TheProfileIsLastingUnlessATemporaryOneIsAskedForAndForgetGoesAlone) {
+    struct Row {
+        std::vector<std::string> arguments;
+        bool temporaryProfile;
+        Action action;
+    };
+    const Row rows[] = {
+        {{}, false, Action::Run},
+        {{"--temporary-profile"}, true, Action::Run},
+        {{"--page=http://a/", "--temporary-profile", "--no-notifications"}, true, Action::Run},
+        {{"--temporary-profile=yes"}, false, Action::UsageError},
+        {{"--forget"}, false, Action::Forget},
+        {{"--forget", "--page=http://a/"}, false, Action::UsageError},
+        {{"--temporary-profile", "--forget"}, false, Action::UsageError},
+        {{"--forget=all"}, false, Action::UsageError},
+    };
+    for (const auto& row : rows) {
+        std::string shown;
+        for (const auto& a : row.arguments) shown += a + " ";
+        const CommandLine parsed = CommandLine::parse(row.arguments);
+        EXPECT_EQ(parsed.action, row.action) << shown;
+        EXPECT_EQ(parsed.temporaryProfile, row.temporaryProfile) << shown;
+    }
+    for (const char* option : {"--temporary-profile", "--forget"}) {
+        EXPECT_NE(CommandLine::usage("lanqifm").find(option), std::string::npos) << option;
+    }
+}
