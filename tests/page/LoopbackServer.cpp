@@ -55,6 +55,16 @@ std::vector<std::string> LoopbackServer::requests() const {
     return requests_;
 }
 
+std::vector<std::string> LoopbackServer::cookies() const {
+    std::lock_guard lock(mutex_);
+    return cookies_;
+}
+
+void LoopbackServer::giveCookie(const std::string& cookie) {
+    std::lock_guard lock(mutex_);
+    cookieGiven_ = cookie;
+}
+
 bool LoopbackServer::waitForRequests(
     std::chrono::milliseconds limit,
     const std::function<bool(const std::vector<std::string>&)>& done) const {
@@ -90,6 +100,14 @@ std::string typeOf(const std::string& path) {
     return "text/html; charset=utf-8";
 }
 
+// The value of the request's header, named as the browser spells it, or "".
+std::string headerOf(const std::string& request, const std::string& name) {
+    const std::size_t at = request.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + name.size() + 4;
+    return request.substr(start, request.find("\r\n", start) - start);
+}
+
 // Waits for the socket to close or the time to pass; false when it closed.
 bool sleepUnlessClosed(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};
@@ -109,9 +127,14 @@ void LoopbackServer::serve(int fd) {
     std::istringstream first(request.substr(0, request.find("\r\n")));
     std::string method, path;
     first >> method >> path;
+    std::string setCookie;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(path);
+        cookies_.push_back(headerOf(request, "Cookie"));
+        if (!cookieGiven_.empty()) {
+            setCookie = "Set-Cookie: " + cookieGiven_ + "; Max-Age=31536000; Path=/\r\n";
+        }
     }
     requested_.notify_all();
     path = path.substr(0, path.find('?'));
@@ -150,7 +173,7 @@ void LoopbackServer::serve(int fd) {
         }
     }
     std::string head = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
-    head += "Content-Type: " + (found ? type : std::string("text/plain")) + "\r\n";
+    head += "Content-Type: " + (found ? type : std::string("text/plain")) + "\r\n" + setCookie;
     head += "Content-Length: " + std::to_string(body.size() + (unfinished ? 1 : 0)) +
             "\r\nConnection: close\r\n\r\n";
     std::string all = head + body;

@@ -16,8 +16,8 @@ namespace pagetest {
 // (127.0.0.1 and localhost on the same port), a request that never gets its answer, a slow one.
 // Files come from `root` (tests/fixtures/pages unless given); "/hang/..." never answers (until the
 // server stops), "/slow/<ms>/<file>" answers after a delay, "/unfinished/<file>" sends all of the
-// file but its answer never ends. Every request is logged, so a test can see what a page asked
-// for.
+// file but its answer never ends. Every request is logged with the cookies it carried, so a test
+// can see what a page asked for and what the browser kept.
 class LoopbackServer {
 public:
     explicit LoopbackServer(std::string root = LANQI_SOURCE_DIR "/tests/fixtures/pages");
@@ -33,6 +33,11 @@ public:
 
     // The targets (path and query) of the requests received so far, in the order they came.
     std::vector<std::string> requests() const;
+    // The Cookie header of each of those requests, in the same order ("" for none).
+    std::vector<std::string> cookies() const;
+    // Every answer from now on sets this cookie ("NAME=VALUE"), for the whole server and for a
+    // year; empty: none.
+    void giveCookie(const std::string& cookie);
     // Waits until `done` holds for the requests received so far, or the time is up; returns
     // whether it held.
     bool waitForRequests(std::chrono::milliseconds limit,
@@ -50,6 +55,8 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable requested_;
     std::vector<std::string> requests_;
+    std::vector<std::string> cookies_;
+    std::string cookieGiven_;
     std::vector<std::thread> workers_;
     std::vector<int> clients_;
     std::map<std::string, std::pair<std::string, std::string>> pages_;
