@@ -38,13 +38,7 @@ TEST_P(EndingThePlayer, PlaysTheHideEffectAndLeavesNothingBehind) {
     if (GetParam().signal) {
         player_->signal(GetParam().signal);
     } else {
-        // The splash leaves the top strip last, and until then a click there is the splash's.
-        ASSERT_TRUE(waitUntil(10s, [&] {
-            return grab(layout::kCloseButton).share([](std::uint32_t rgb) {
-                return near(rgb, 0xFFFFFF, 40);
-            }) > 0.01;
-        })) << "the close button does not show";
-        click(layout::centre(layout::kCloseButton));
+        ASSERT_NO_FATAL_FAILURE(clickCloseButton());
     }
     std::vector<ScreenPicture> seen;
     waitUntil(15s, [&] {

@@ -31,6 +31,11 @@ PlayerProcess::PlayerProcess(const std::vector<std::string>& arguments,
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     const std::string program = programPath();
+    for (const std::string& variable : environment) {
+        if (variable.starts_with("XDG_DATA_HOME=")) {
+            lastingProfile_ = variable.substr(14) + "/lanqifm/browser";
+        }
+    }
     std::vector<std::string> env = environment;
     env.push_back("DISPLAY=" + display);
     for (char** e = environ; *e; ++e) {
@@ -115,9 +120,13 @@ std::string PlayerProcess::profilePrefix() const {
 
 std::vector<pid_t> PlayerProcess::browserProcesses() const {
     const std::vector<testprocesses::ProcessStat> all = testprocesses::allProcesses();
-    const std::string profile = "--user-data-dir=" + profilePrefix();
+    const std::string temporary = "--user-data-dir=" + profilePrefix();
+    // Ended by the profile's own name, not a longer one beginning with it.
+    const std::string lasting = "--user-data-dir=" + lastingProfile_ + std::string(1, '\0');
     for (const testprocesses::ProcessStat& p : all) {
-        if (testprocesses::commandLineOf(p.pid).find(profile) != std::string::npos) {
+        const std::string line = testprocesses::commandLineOf(p.pid);
+        if (line.find(temporary) != std::string::npos ||
+            (!lastingProfile_.empty() && line.find(lasting) != std::string::npos)) {
             browserGroups_.insert(p.group);
         }
     }

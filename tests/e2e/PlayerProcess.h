@@ -35,11 +35,12 @@ public:
 
     // The processes of the player's browsers, zombies included, and the renderers among them
     // that show pages, not the browser's own UI. A browser is recognised by the player's profile
-    // folder in its command line, its processes by its process group (not all of them name the
+    // folder in its command line (its temporary one, or the lasting one in the XDG_DATA_HOME
+    // the player was given), its processes by its process group (not all of them name the
     // profile); a group seen once is watched from then on, also after its browser ended.
     std::vector<pid_t> browserProcesses() const;
     std::vector<pid_t> pageRenderers() const;
-    // The player's browser profile folders that exist now.
+    // The player's temporary browser folders that exist now.
     std::vector<std::string> profileFolders() const;
 
 private:
@@ -49,6 +50,8 @@ private:
     std::optional<int> status_;
     mutable std::set<int> browserGroups_;
     std::string outputPath_;
+    // The lasting profile's folder; empty without an XDG_DATA_HOME in the environment.
+    std::string lastingProfile_;
 };
 
 }  // namespace e2etest

@@ -18,6 +18,13 @@ void PlayerTest::SetUp() {
     screen_ = std::make_unique<ScreenReader>(x_->display());
     ASSERT_TRUE(screen_->connected());
     station_ = std::make_unique<pagetest::LoopbackServer>(LANQI_SOURCE_DIR "/station");
+    std::string folder = (std::filesystem::temp_directory_path() / "lanqi-e2e-home-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    userFolder_ = folder;
+    const std::string home = userFolder_ + "/home";
+    std::filesystem::create_directories(home);
+    environment_ = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
+                    "XDG_CACHE_HOME=" + home + "/.cache", "XDG_CONFIG_HOME=" + home + "/.config"};
 }
 
 void PlayerTest::TearDown() {
@@ -39,6 +46,10 @@ void PlayerTest::TearDown() {
     screen_.reset();
     station_.reset();
     x_.reset();
+    if (!userFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(userFolder_, ignored);
+    }
 }
 
 std::string PlayerTest::stationAddress(const std::string& modes) const {
@@ -86,6 +97,16 @@ void PlayerTest::moveTo(layout::Point client) {
 void PlayerTest::click(layout::Point client) {
     moveTo(client);
     xdotool("click 1");
+}
+
+void PlayerTest::clickCloseButton() {
+    // The splash leaves the top strip last, and until then a click there is the splash's.
+    ASSERT_TRUE(waitUntil(10s, [&] {
+        return grab(layout::kCloseButton).share([](std::uint32_t rgb) {
+            return near(rgb, 0xFFFFFF, 40);
+        }) > 0.01;
+    })) << "the close button does not show";
+    click(layout::centre(layout::kCloseButton));
 }
 
 void PlayerTest::wheel(layout::Point client, int notches, bool towardsUser) {

@@ -24,6 +24,9 @@ using namespace std::chrono_literals;
 // loopback interface in its report mode (so the test sees every click the page receives), and
 // the player pointed at it. The test looks at the window through the X server and works it with
 // xdotool, as a user would. On failure the screen and the player's output are kept as evidence.
+// Each test has a home folder of its own in a temporary folder, with the XDG base folders in it,
+// so that its players keep their lasting profile there, apart from the user's and from the other
+// tests'.
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -51,6 +54,8 @@ protected:
     // Wheel notches towards the user (button 5, delta −120) or away from the user (button 4).
     void wheel(layout::Point client, int notches, bool towardsUser = true);
     void rest() { moveTo(layout::kRestingPlace); }
+    // Clicks the close button once it shows.
+    void clickCloseButton();
     void xdotool(const std::string& arguments);
 
     // What the station reported so far, in the order it sent it; how often the station page
@@ -95,8 +100,11 @@ protected:
     bool withCompositor_ = false;
     // The browser program the player is told to run (--browser); empty: its own choice.
     std::string browser_;
-    // What the player's environment has instead of the test's ("NAME=value").
+    // What the player's environment has instead of the test's ("NAME=value"): at first the
+    // test's own home and XDG base folders.
     std::vector<std::string> environment_;
+    // The test's temporary folder holding that home folder ("home"), removed after the test.
+    std::string userFolder_;
     std::unique_ptr<XvfbServer> x_;
     std::unique_ptr<pagetest::LoopbackServer> station_;
     std::unique_ptr<ScreenReader> screen_;
