@@ -90,7 +90,8 @@ std::string CommandLine::usage(std::string_view program) {
     const std::string name(program);
     return "Usage: " + name +
            " [--page URL | --check-page URL] [--browser PATH] [--no-notifications]\n"
-           "       [--temporary-profile] | --forget\n"
+           "       [--temporary-profile]\n"
+           "       " + name + " --forget\n"
            "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
            "A player that already runs on this display is brought to the front instead (and\n"
            "opens the page when one is named).\n"
