@@ -9,6 +9,7 @@ import importlib.machinery
 import importlib.util
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import threading
@@ -160,15 +161,32 @@ class Station:
         self.server.server_close()
 
 
+def folder_bytes(path):
+    """The bytes of the files below the folder (links not followed); 0 when it is missing."""
+    total = 0
+    for folder, _, files in os.walk(path):
+        for name in files:
+            try:
+                total += os.lstat(os.path.join(folder, name)).st_size
+            except OSError:
+                pass
+    return total
+
+
 class Player:
-    """The built player on its own Xvfb, pointed at a page."""
+    """The built player on its own Xvfb, pointed at a page. Its lasting browser profile and cache
+    are in data and cache folders of the bench's own, removed when it closes: a bench run never
+    touches the user's."""
 
     def __init__(self, build, page, env_extra=None):
         program = os.path.join(build, "app", "lanqifm")
         if not os.access(program, os.X_OK):
             raise SystemExit(f"{program} is missing: cmake --build {build} --target lanqifm")
         self.xvfb, self.display = start_xvfb()
-        self.env = dict(os.environ, DISPLAY=self.display, **(env_extra or {}))
+        self.home = tempfile.mkdtemp(prefix="lanqi-bench-home-")
+        self.env = dict(os.environ, DISPLAY=self.display,
+                        XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"), **(env_extra or {}))
         # Gone once closed: a bench run leaves nothing behind in /tmp.
         self.output = tempfile.NamedTemporaryFile("w+", prefix="lanqi-bench-player-", suffix=".log")
         self.process = subprocess.Popen([program, "--page", page], env=self.env,
@@ -342,11 +360,17 @@ class Player:
                       if name.startswith(("org.chromium.Chromium.",
                                           f"lanqi-browser-{self.pid}-")))
 
+    def profile_bytes(self):
+        """The bytes of the lasting browser profile and of its disk cache."""
+        return (folder_bytes(os.path.join(self.env["XDG_DATA_HOME"], "lanqifm", "browser")),
+                folder_bytes(os.path.join(self.env["XDG_CACHE_HOME"], "lanqifm", "browser")))
+
     def close(self):
         stop(self.process, 30)
         self.screen.close()
         stop(self.xvfb)
         self.output.close()
+        shutil.rmtree(self.home, ignore_errors=True)
         return self.process.returncode
 
     def log(self):
