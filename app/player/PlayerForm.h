@@ -15,8 +15,8 @@ public:
 
     PlayerForm(platform::WindowSystem& windows, platform::EventLoop& loop,
                page::cdp::PageHost::Options hostOptions = {});
-    // Ends the browser's whole process tree and removes its profile, then the window if it is
-    // still there.
+    // Ends the browser's whole process tree and removes its own folder (a temporary profile
+    // too), then the window if it is still there.
     ~PlayerForm();
     PlayerForm(const PlayerForm&) = delete;
     PlayerForm& operator=(const PlayerForm&) = delete;

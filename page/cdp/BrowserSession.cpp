@@ -177,7 +177,8 @@ void BrowserSession::retire() {
 bool BrowserSession::launch(const std::string& address) {
     if (!spawnProcess()) return false;
     if (retired_) {
-        // The dead browser's profile goes while the new one starts up, which takes longer.
+        // The dead browser's own folder (a temporary profile too) goes while the new one starts
+        // up, which takes longer.
         std::weak_ptr<bool> alive = alive_;
         loop_.post([this, alive] {
             if (!alive.expired()) retired_.reset();

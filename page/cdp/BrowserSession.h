@@ -91,7 +91,7 @@ private:
     // empty loads it there.
     bool attachPage(const std::string& address, bool newPage = false);
     bool prepareAttachedPage(const std::string& address);
-    // Lets go of a browser that died and its connection; its profile goes while the next one
+    // Lets go of a browser that died and its connection; its own folder goes while the next one
     // starts.
     void retire();
     void onEvent(const std::string& method, const nlohmann::json& params,
@@ -109,7 +109,7 @@ private:
     bool frameControl_ = false;
     FramePacer frames_;
     std::unique_ptr<BrowserProcess> process_;
-    // A browser that died, its processes ended, whose profile is removed while the next one
+    // A browser that died, its processes ended, whose own folder is removed while the next one
     // starts.
     std::unique_ptr<BrowserProcess> retired_;
     std::unique_ptr<Connection> connection_;
