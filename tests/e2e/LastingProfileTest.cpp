@@ -190,6 +190,28 @@ TEST_F(LastingProfile, AStaleLockIsTakenOver) {
     EXPECT_EQ(player_->output().find("cannot use"), std::string::npos) << player_->output();
 }
 
+// A second player on another display finds the profile in use: it runs on a temporary one and
+// says so; the first goes on undisturbed.
+TEST_F(LastingProfile, ASecondPlayerOnAnotherDisplayRunsOnATemporaryProfile) {
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    XvfbServer other;
+    ASSERT_FALSE(other.display().empty());
+    PlayerProcess second({"--page", stationAddress("")}, other.display(), environment_);
+    const std::string told = "in use by another player (process " + std::to_string(player_->pid());
+    EXPECT_TRUE(waitUntil(30s, [&] { return second.output().find(told) != std::string::npos; }))
+        << second.output();
+    EXPECT_TRUE(waitUntil(30s, [&] {
+        for (pid_t pid : second.browserProcesses()) {
+            const std::string line = testprocesses::commandLineOf(pid);
+            if (line.find("--user-data-dir=/tmp/lanqi-browser-") != std::string::npos) return true;
+        }
+        return false;
+    })) << "the second player's browser does not run on a temporary profile";
+    EXPECT_EQ(browserProfile(), profile());
+    EXPECT_TRUE(second.running());
+    EXPECT_TRUE(player_->running());
+}
+
 struct Unusable {
     const char* name;
     // Makes the profile unusable; false when it cannot be made here.

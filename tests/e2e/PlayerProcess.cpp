@@ -125,8 +125,10 @@ std::vector<pid_t> PlayerProcess::browserProcesses() const {
     const std::string lasting = "--user-data-dir=" + lastingProfile_ + std::string(1, '\0');
     for (const testprocesses::ProcessStat& p : all) {
         const std::string line = testprocesses::commandLineOf(p.pid);
+        // Another player of the test may run a browser on the same lasting profile.
         if (line.find(temporary) != std::string::npos ||
-            (!lastingProfile_.empty() && line.find(lasting) != std::string::npos)) {
+            (!lastingProfile_.empty() && p.parent == pid_ &&
+             line.find(lasting) != std::string::npos)) {
             browserGroups_.insert(p.group);
         }
     }

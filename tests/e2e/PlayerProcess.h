@@ -35,9 +35,10 @@ public:
 
     // The processes of the player's browsers, zombies included, and the renderers among them
     // that show pages, not the browser's own UI. A browser is recognised by the player's profile
-    // folder in its command line (its temporary one, or the lasting one in the XDG_DATA_HOME
-    // the player was given), its processes by its process group (not all of them name the
-    // profile); a group seen once is watched from then on, also after its browser ended.
+    // folder in its command line (its temporary one, or, for a child of the player, the lasting
+    // one in the XDG_DATA_HOME the player was given), its processes by its process group (not all
+    // of them name the profile); a group seen once is watched from then on, also after its
+    // browser ended.
     std::vector<pid_t> browserProcesses() const;
     std::vector<pid_t> pageRenderers() const;
     // The player's temporary browser folders that exist now.
