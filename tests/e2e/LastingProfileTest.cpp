@@ -38,21 +38,24 @@ protected:
     std::string profile() const { return home() + "/.local/share/lanqifm/browser"; }
     std::string cache() const { return home() + "/.cache/lanqifm/browser"; }
 
-    // Ends the player by the close button (signal 0) or a signal and waits until it and its
-    // browser have ended, by themselves.
-    void endPlayer(int signal) {
+    // Ends the player by the close button (signal 0) or a signal and waits until it has ended,
+    // and, with `waitForBrowser`, until its browser has ended too, by itself. Returns the ended
+    // player, which reaps what is left of its browser when it goes.
+    std::unique_ptr<PlayerProcess> endPlayer(int signal, bool waitForBrowser = true) {
         const std::vector<pid_t> browser = player_->browserProcesses();
-        ASSERT_FALSE(browser.empty());
+        EXPECT_FALSE(browser.empty());
         if (signal) {
             player_->signal(signal);
         } else {
-            ASSERT_NO_FATAL_FAILURE(clickCloseButton());
+            clickCloseButton();
         }
-        ASSERT_TRUE(player_->waitForExit(30s)) << "the player did not end";
-        ASSERT_TRUE(waitUntil(30s, [&] {
-            return std::all_of(browser.begin(), browser.end(), ended);
-        })) << "the browser of the ended player runs on";
-        player_.reset();
+        EXPECT_TRUE(player_->waitForExit(30s)) << "the player did not end";
+        if (waitForBrowser) {
+            EXPECT_TRUE(waitUntil(30s, [&] {
+                return std::all_of(browser.begin(), browser.end(), ended);
+            })) << "the browser of the ended player runs on";
+        }
+        return std::move(player_);
     }
 
     // Runs `lanqifm ARGUMENTS` to its end with the test's folders; its exit status and output.
@@ -86,13 +89,16 @@ void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 class RestartingThePlayer : public LastingProfile, public ::testing::WithParamInterface<Ending> {};
 
 // However the player ended, even killed, the next start sends the service's cookie again and the
-// station plays the channel chosen last.
+// station plays the channel chosen last. Started again at once, as a user would: after a kill the
+// browser of the killed player still ends meanwhile, and the new one waits for it rather than
+// open the profile beside it (where the page's storage would then be out of its reach).
 TEST_P(RestartingThePlayer, KeepsTheCookieAndTheChannelChosen) {
     station_->giveCookie("lanqi=kept");
     ASSERT_NO_FATAL_FAILURE(startPlaying());
     openPanel();
     ASSERT_NO_FATAL_FAILURE(choose(layout::channelButton(2, 1), "经典老歌", 4));
-    ASSERT_NO_FATAL_FAILURE(endPlayer(GetParam().signal));
+    const std::unique_ptr<PlayerProcess> previous = endPlayer(GetParam().signal, false);
+    ASSERT_FALSE(HasFailure());
 
     station_->giveCookie("");
     const std::size_t before = station_->requests().size();
@@ -112,6 +118,7 @@ TEST_P(RestartingThePlayer, KeepsTheCookieAndTheChannelChosen) {
     ASSERT_NE(song, all.end());
     EXPECT_EQ(song->station, "经典老歌");
     EXPECT_EQ(song->song, 4);
+    EXPECT_EQ(player_->output().find("cannot use"), std::string::npos) << player_->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RestartingThePlayer,
@@ -126,7 +133,8 @@ TEST_F(LastingProfile, ASongLikedBeforeARestartPlaysOnTheLikedChannel) {
     click(layout::centre(layout::kLike));
     rest();
     ASSERT_TRUE(waitForReport(10s, [](auto& r) { return r.event == "click" && r.on == "like"; }));
-    ASSERT_NO_FATAL_FAILURE(endPlayer(SIGTERM));
+    endPlayer(SIGTERM);
+    ASSERT_FALSE(HasFailure());
 
     ASSERT_NO_FATAL_FAILURE(startPlaying("songLength=60"));
     openPanel();
@@ -149,7 +157,8 @@ TEST_F(LastingProfile, IsPrivateAndForgottenExactly) {
     EXPECT_EQ(refused, 1);
     EXPECT_NE(why.find("a player is running"), std::string::npos) << why;
     EXPECT_TRUE(fs::exists(profile() + "/Default"));
-    ASSERT_NO_FATAL_FAILURE(endPlayer(SIGTERM));
+    endPlayer(SIGTERM);
+    ASSERT_FALSE(HasFailure());
 
     auto [forgotten, told] = runToEnd({"--forget"});
     EXPECT_EQ(forgotten, 0) << told;
@@ -169,7 +178,8 @@ TEST_F(LastingProfile, ATemporaryProfileLeavesNothingInTheDataFolder) {
         x_->display(), environment_);
     ASSERT_TRUE(waitUntil(30s, [&] { return splashLeft() && factsShown() && coverShown() == 1; }));
     EXPECT_TRUE(browserProfile().starts_with("/tmp/lanqi-browser-")) << browserProfile();
-    ASSERT_NO_FATAL_FAILURE(endPlayer(SIGTERM));
+    endPlayer(SIGTERM);
+    ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(fs::exists(home() + "/.local/share/lanqifm"));
 }
 
