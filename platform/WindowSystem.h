@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/EventLoop.h"
 #include "platform/Messages.h"
@@ -127,6 +128,12 @@ public:
     // WM_WORKAREA_CHANGED.
     virtual Rect workArea() const = 0;
     virtual Rect screenRect() const = 0;
+    // A setting the desktop keeps for programs on the display by its full name ("Xft.dpi"), as
+    // text; empty where it is not set or the backend has no such settings.
+    virtual std::string resource(std::string_view name) const {
+        (void)name;
+        return {};
+    }
     // Whether transparent pixels really show what is behind the window (a compositing manager
     // runs). A change is announced to every window as WM_COMPOSITING_CHANGED.
     virtual bool alphaComposited() const = 0;

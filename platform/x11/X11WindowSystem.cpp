@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/x11/X11Connection.h"
@@ -341,6 +343,25 @@ void X11WindowSystem::setBounds(WindowId window, Rect bounds) {
 Rect X11WindowSystem::screenRect() const {
     Display* d = x_->display();
     return {0, 0, DisplayWidth(d, x_->screen()), DisplayHeight(d, x_->screen())};
+}
+
+std::string X11WindowSystem::resource(std::string_view name) const {
+    const char* resources = XResourceManagerString(x_->display());
+    if (!resources) return {};
+    XrmInitialize();
+    const std::unique_ptr<std::remove_pointer_t<XrmDatabase>, decltype(&XrmDestroyDatabase)>
+        database(XrmGetStringDatabase(resources), &XrmDestroyDatabase);
+    if (!database) return {};
+    // The name serves as its own class: a setting made for the class alone ("Xft.Dpi") is not
+    // one the desktop writes.
+    const std::string fullName(name);
+    char* type = nullptr;
+    XrmValue value{};
+    if (!XrmGetResource(database.get(), fullName.c_str(), fullName.c_str(), &type, &value) ||
+        !value.addr) {
+        return {};
+    }
+    return value.addr;
 }
 
 void X11WindowSystem::setConnectionLostHandler(std::function<void()> handler) {

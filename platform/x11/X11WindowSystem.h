@@ -42,6 +42,9 @@ public:
     void setBounds(WindowId window, Rect bounds) override;
     Rect workArea() const override { return workArea_; }
     Rect screenRect() const override;
+    // From the resources the X server keeps for its clients (RESOURCE_MANAGER, as xrdb loads
+    // them) when the connection was opened.
+    std::string resource(std::string_view name) const override;
     bool alphaComposited() const override { return composited_; }
     void setConnectionLostHandler(std::function<void()> handler) override;
     Point cursorPosition() const override;

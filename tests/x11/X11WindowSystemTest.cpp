@@ -4,6 +4,8 @@
 
 #include "X11TestSupport.h"
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -320,4 +322,26 @@ TEST_F(X11Test, CloseRequestAndCursors) {
     ws->setMessageHandler(w, {});
     ws->sendMessage(w, WM_CLOSE);
     EXPECT_FALSE(ws->exists(w));
+}
+
+TEST_F(X11Test, ResourcesAreTheOnesTheServerKeepsForItsClients) {
+    // As xrdb leaves them on the root window, for connections opened from then on.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Atom property = XInternAtom(other, "RESOURCE_MANAGER", False);
+    const std::string resources = "Xft.dpi:\t192\n*background:\tgrey\nXft.antialias: 1\n";
+    XChangeProperty(other, DefaultRootWindow(other), property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(other, False);
+    std::string error;
+    const auto later = X11WindowSystem::open(loop, &error);
+    XDeleteProperty(other, DefaultRootWindow(other), property);
+    XCloseDisplay(other);
+    ASSERT_TRUE(later) << error;
+    EXPECT_EQ(later->resource("Xft.dpi"), "192");
+    EXPECT_EQ(later->resource("Xft.antialias"), "1");
+    EXPECT_EQ(later->resource("Xft.background"), "grey");
+    EXPECT_EQ(later->resource("Xft.hintstyle"), "");
+    EXPECT_EQ(later->resource(""), "");
 }
