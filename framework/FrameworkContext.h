@@ -28,6 +28,8 @@ public:
         std::optional<std::string> osVersionText;
         // Fixes the id counter's start instead of drawing it at random (tests only).
         std::optional<ControlId> idSeed;
+        // Device pixels to one pixel of the layout.
+        double scale = 1.0;
     };
 
     static constexpr ControlId kMinIdSeed = 100000;
@@ -51,6 +53,7 @@ public:
     WindowClasses& windowClasses() { return windowClasses_; }
 
     int osVersionCode() const { return osVersionCode_; }
+    double scale() const { return scale_; }
 
     // The next control id; the counter only grows.
     ControlId nextControlId() { return ++idCounter_; }
@@ -76,6 +79,7 @@ private:
     platform::Rect workArea_;
     std::unique_ptr<TipService> tip_;
     int osVersionCode_ = 0;
+    double scale_ = 1.0;
     ControlId idSeed_ = 0;
     ControlId idCounter_ = 0;
     WindowClasses windowClasses_;
