@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "app/program/DisplayScale.h"
 #include "app/station/PageAddress.h"
 
 namespace app {
@@ -56,11 +57,12 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
         }
         std::string option;
         std::string value;
-        for (const std::string name : {"--page", "--check-page", "--browser"}) {
+        for (const std::string name : {"--page", "--check-page", "--browser", "--scale"}) {
             if (argument == name) {
                 if (i + 1 == arguments.size()) {
-                    return usageError(name + (name == "--browser" ? " needs a program"
-                                                                  : " needs an address"));
+                    return usageError(name + (name == "--browser"  ? " needs a program"
+                                              : name == "--scale" ? " needs a scale"
+                                                                   : " needs an address"));
                 }
                 option = name;
                 value = arguments[++i];
@@ -73,6 +75,13 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
         if (option == "--browser") {
             if (value.empty()) return usageError("--browser needs a program");
             result.browser = value;
+            continue;
+        }
+        if (option == "--scale") {
+            result.scale = parseScaleStep(value);
+            if (!result.scale) {
+                return usageError("--scale takes 1, 1.25, 1.5, 1.75, 2 or 3, not " + value);
+            }
             continue;
         }
         (option == "--page" ? playing : checking) = true;
@@ -89,8 +98,8 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
 std::string CommandLine::usage(std::string_view program) {
     const std::string name(program);
     return "Usage: " + name +
-           " [--page URL | --check-page URL] [--browser PATH] [--no-notifications]\n"
-           "       [--temporary-profile]\n"
+           " [--page URL | --check-page URL] [--browser PATH] [--scale S]\n"
+           "       [--no-notifications] [--temporary-profile]\n"
            "       " + name + " --forget\n"
            "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
            "A player that already runs on this display is brought to the front instead (and\n"
@@ -105,6 +114,8 @@ std::string CommandLine::usage(std::string_view program) {
            "  --browser PATH     run the page in this browser program instead of the\n"
            "                     headless shell (chromium-headless-shell, or chromium\n"
            "                     --headless=new where the shell is not installed)\n"
+           "  --scale S          draw the window at this scale: 1, 1.25, 1.5, 1.75, 2 or 3\n"
+           "                     (by default the desktop's: GDK_SCALE, else Xft.dpi)\n"
            "  --no-notifications tell of no new song with a desktop notification\n"
            "  --temporary-profile\n"
            "                     run the page on a fresh browser profile, removed when the\n"

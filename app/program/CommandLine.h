@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -7,8 +8,8 @@
 namespace app {
 
 // What the command line asks for. Options: --page URL (also --page=URL), --check-page URL (also
-// --check-page=URL), --browser PATH (also --browser=PATH), --no-notifications,
-// --temporary-profile, --forget (alone), --help, --version.
+// --check-page=URL), --browser PATH (also --browser=PATH), --scale S (also --scale=S),
+// --no-notifications, --temporary-profile, --forget (alone), --help, --version.
 // The page is an http, https or file address, or the path of an existing file, which becomes its
 // file: address. Anything else is a usage error, reported before any window exists.
 struct CommandLine {
@@ -20,6 +21,8 @@ struct CommandLine {
     // The browser program to run the page in; empty: the page host's own choice. Whether it is
     // one shows only when it is started, as for a browser that fails.
     std::string browser;
+    // The scale the window is drawn at, one of the steps; none: the desktop's.
+    std::optional<double> scale;
     // Whether new songs are told of with a desktop notification.
     bool notifications = true;
     // Whether the browser runs on a fresh profile, removed at the end, instead of the lasting

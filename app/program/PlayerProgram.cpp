@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/desktop/PlayerMpris.h"
@@ -13,6 +14,7 @@
 #include "app/player/Player.h"
 #include "app/player/PlayerForm.h"
 #include "app/program/BrowserChoice.h"
+#include "app/program/DisplayScale.h"
 #include "app/program/ShutdownSignals.h"
 #include "controls/TipWindow.h"
 #include "drawing/Initialise.h"
@@ -21,7 +23,8 @@
 namespace app {
 
 int runPlayer(const std::string& startAddress, const std::string& browser,
-              SingleInstance& instance, bool notifications, const ProfileChoice& profile) {
+              SingleInstance& instance, bool notifications, const ProfileChoice& profile,
+              std::optional<double> scale) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     // Pictures larger than this come from their own mappings, which go back to the system when
@@ -38,7 +41,13 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
         return 1;
     }
     drawing::initialise();
-    framework::FrameworkContext context(*windows);
+    const char* gdkScale = std::getenv("GDK_SCALE");
+    const ScaleChoice choice =
+        chooseDisplayScale({scale, gdkScale ? gdkScale : "", windows->resource("Xft.dpi")});
+    if (!choice.complaint.empty()) std::fprintf(stderr, "岚栖FM: %s\n", choice.complaint.c_str());
+    framework::FrameworkContext::Options contextOptions;
+    contextOptions.scale = choice.scale;
+    framework::FrameworkContext context(*windows, std::move(contextOptions));
     context.setTip(std::make_unique<controls::TipWindow>(*windows));
     context.updateWorkArea();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/desktop/SingleInstance.h"
@@ -14,8 +15,9 @@ namespace app {
 // later on the same display reach this one through `instance`: its window comes to the front and
 // opens the page they name. `notifications`: whether new songs are told of on the desktop. The
 // browser runs on `profile`; why the lasting one could not be used is told on stderr and on the
-// splash.
+// splash. `scale`: the window's scale the command line chose; none: the desktop's.
 int runPlayer(const std::string& startAddress, const std::string& browser,
-              SingleInstance& instance, bool notifications, const ProfileChoice& profile);
+              SingleInstance& instance, bool notifications, const ProfileChoice& profile,
+              std::optional<double> scale);
 
 }  // namespace app

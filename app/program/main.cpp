@@ -59,5 +59,6 @@ int main(int argc, char** argv) {
         command.temporaryProfile
             ? app::ProfileChoice()
             : app::ProfileChoice::lasting(app::ProfileFolders::fromEnvironment());
-    return app::runPlayer(page, command.browser, instance, command.notifications, profile);
+    return app::runPlayer(page, command.browser, instance, command.notifications, profile,
+                          command.scale);
 }

@@ -37,7 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Options{"Version", {"--version"}, 0, ""},
                       Options{"UnknownOption", {"--bogus"}, 2, "--page"},
                       Options{"PageMissing", {"--page"}, 2, "--page"},
-                      Options{"PageNeitherAddressNorFile", {"--page", "no such page"}, 2, "--page"}));
+                      Options{"PageNeitherAddressNorFile", {"--page", "no such page"}, 2, "--page"},
+                      Options{"ScaleZero", {"--scale", "0"}, 2, "not 0\nUsage: lanqifm"},
+                      Options{"ScaleNegative", {"--scale=-2"}, 2, "not -2\nUsage: lanqifm"},
+                      Options{"ScaleNotANumber", {"--scale", "NaN"}, 2, "not NaN\nUsage: lanqifm"},
+                      Options{"ScaleTooLarge", {"--scale", "100"}, 2, "not 100\nUsage: lanqifm"},
+                      Options{"ScaleText", {"--scale", "double"}, 2, "not double\nUsage: lanqifm"},
+                      Options{"ScaleMissing", {"--scale"}, 2, "--scale needs a scale"}));
 
 }  // namespace
 }  // namespace e2etest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,37 @@ TEST(CommandLineTest, TheProfileIsLastingUnlessATemporaryOneIsAskedForAndForgetG
     for (const char* option : {"--temporary-profile", "--forget"}) {
         EXPECT_NE(CommandLine::usage("lanqifm").find(option), std::string::npos) << option;
     }
+}
+
+TEST(CommandLineTest, TheScaleIsOneOfTheStepsOrAUsageError) {
+    struct Row {
+        std::vector<std::string> arguments;
+        std::optional<double> scale;
+        Action action;
+    };
+    const Row rows[] = {
+        {{}, {}, Action::Run},
+        {{"--scale", "2"}, 2, Action::Run},
+        {{"--scale=1.5"}, 1.5, Action::Run},
+        {{"--scale", "1.25", "--page", "http://a/"}, 1.25, Action::Run},
+        {{"--scale", "3", "--scale", "1"}, 1, Action::Run},
+        {{"--scale"}, {}, Action::UsageError},
+        {{"--scale="}, {}, Action::UsageError},
+        {{"--scale", "0"}, {}, Action::UsageError},
+        {{"--scale", "-1"}, {}, Action::UsageError},
+        {{"--scale", "nan"}, {}, Action::UsageError},
+        {{"--scale", "100"}, {}, Action::UsageError},
+        {{"--scale", "big"}, {}, Action::UsageError},
+    };
+    for (const auto& row : rows) {
+        std::string shown;
+        for (const auto& a : row.arguments) shown += a + " ";
+        const CommandLine parsed = CommandLine::parse(row.arguments);
+        EXPECT_EQ(parsed.action, row.action) << shown;
+        EXPECT_EQ(parsed.scale, row.scale) << shown;
+        if (row.action == Action::UsageError) {
+            EXPECT_NE(parsed.problem.find("--scale"), std::string::npos) << shown << parsed.problem;
+        }
+    }
+    EXPECT_NE(CommandLine::usage("lanqifm").find("--scale S"), std::string::npos);
 }
