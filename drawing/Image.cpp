@@ -124,6 +124,7 @@ Image& Image::operator=(Image&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     frameCount_ = std::exchange(other.frameCount_, 0);
+    pictureScale_ = std::exchange(other.pictureScale_, 1);
     source_ = std::move(other.source_);
     other.frames_.clear();
     other.delays_.clear();
@@ -189,6 +190,7 @@ Image Image::copy() const {
     image.setFrames(std::move(frames));
     image.delays_ = delays_;
     image.rawFormat_ = rawFormat_;
+    image.pictureScale_ = pictureScale_;
     return image;
 }
 

@@ -53,6 +53,10 @@ public:
     bool isNull() const { return frameCount_ == 0; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // How many of its pixels make one pixel of the layout along each side: 2 for a picture drawn
+    // at twice its size for denser screens, which is shown at half its pixel size. 1 unless set.
+    int pictureScale() const { return pictureScale_; }
+    void setPictureScale(int scale) { pictureScale_ = scale > 0 ? scale : 1; }
     const std::string& rawFormat() const { return rawFormat_; }
 
     size_t frameCount() const { return frameCount_; }
@@ -90,6 +94,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     size_t frameCount_ = 0;
+    int pictureScale_ = 1;
     std::shared_ptr<const PackedBytes> source_;
 };
 

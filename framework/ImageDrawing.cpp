@@ -18,17 +18,29 @@ struct Band {
     float destLength = 0;
 };
 
-// Bands for one axis: the picture's `size`, the marker positions (or -1) and the destination.
-std::vector<Band> bandsFor(int size, int m1, int m2, float destStart, float destLength) {
+// Bands for one axis: the picture's `size`, the marker positions (or -1) and the destination. The
+// bands that keep their size keep it in the layout: their pixels over the picture's scale.
+std::vector<Band> bandsFor(int size, int m1, int m2, float destStart, float destLength,
+                           int pictureScale) {
     if (m1 < 0 || m2 < 0) return {{0, size, true, destStart, destLength}};
     const int before = m1;
     const int after = size - m2 - 1;
-    const float middle = destLength - static_cast<float>(before) - static_cast<float>(after);
+    const float beforeLength = static_cast<float>(before) / static_cast<float>(pictureScale);
+    const float afterLength = static_cast<float>(after) / static_cast<float>(pictureScale);
+    const float middle = destLength - beforeLength - afterLength;
     return {
-        {0, before, false, destStart, static_cast<float>(before)},
-        {m1, m2 - m1 + 1, true, destStart + before, middle},
-        {m2 + 1, after, false, destStart + destLength - after, static_cast<float>(after)},
+        {0, before, false, destStart, beforeLength},
+        {m1, m2 - m1 + 1, true, destStart + beforeLength, middle},
+        {m2 + 1, after, false, destStart + destLength - afterLength, afterLength},
     };
+}
+
+void drawAtLayoutSize(cairo_t* cr, const drawing::Bitmap& picture, float x, float y,
+                      int pictureScale) {
+    const float w = static_cast<float>(picture.width());
+    const float h = static_cast<float>(picture.height());
+    const float scale = static_cast<float>(pictureScale);
+    drawing::drawBitmap(cr, picture, {x, y, w / scale, h / scale}, {0, 0, w, h});
 }
 
 }  // namespace
@@ -58,7 +70,8 @@ NineGridMarkers findNineGridMarkers(const drawing::Bitmap& picture) {
     return m;
 }
 
-void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest) {
+void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest,
+                  int pictureScale) {
     if (!cr || picture.isEmpty()) return;
     const NineGridMarkers m = findNineGridMarkers(picture);
     const int columns = m.columnMarkers();
@@ -70,9 +83,11 @@ void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF de
         drawing::drawBitmap(cr, picture, dest, {0, 0, w, h});
         return;
     }
-    for (const Band& row : bandsFor(picture.height(), m.y1, m.y2, dest.y, dest.height)) {
+    for (const Band& row :
+         bandsFor(picture.height(), m.y1, m.y2, dest.y, dest.height, pictureScale)) {
         if (row.length <= 0 || row.destLength <= 0) continue;
-        for (const Band& col : bandsFor(picture.width(), m.x1, m.x2, dest.x, dest.width)) {
+        for (const Band& col :
+             bandsFor(picture.width(), m.x1, m.x2, dest.x, dest.width, pictureScale)) {
             if (col.length <= 0 || col.destLength <= 0) continue;
             const drawing::RectI part{col.source, row.source, col.length, row.length};
             const drawing::RectF to{col.destStart, row.destStart, col.destLength, row.destLength};
@@ -94,24 +109,25 @@ void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF de
 }
 
 void drawImage(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest, int mode,
-               float boxWidth, float boxHeight) {
+               float boxWidth, float boxHeight, int pictureScale) {
     if (!cr || picture.isEmpty()) return;
     const float w = static_cast<float>(picture.width());
     const float h = static_cast<float>(picture.height());
+    const float scale = static_cast<float>(pictureScale);
     switch (mode) {
         case static_cast<int>(ImageMode::Stretch):
             drawing::drawBitmap(cr, picture, dest, {0, 0, w, h});
             break;
         case static_cast<int>(ImageMode::NineGrid):
-            drawNineGrid(cr, picture, dest);
+            drawNineGrid(cr, picture, dest, pictureScale);
             break;
         case static_cast<int>(ImageMode::Natural):
-            drawing::drawBitmap(cr, picture, 0, 0);
+            drawAtLayoutSize(cr, picture, 0, 0, pictureScale);
             break;
         case static_cast<int>(ImageMode::Fit): {
             // Never enlarged: first made box-wide if too wide, then box-high if still too high.
-            float fw = w;
-            float fh = h;
+            float fw = w / scale;
+            float fh = h / scale;
             if (fw > boxWidth) {
                 fh = fh * boxWidth / fw;
                 fw = boxWidth;
@@ -131,7 +147,13 @@ void drawImage(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest,
 
 void drawImage(cairo_t* cr, const drawing::Image& image, drawing::RectF dest, int mode,
                float boxWidth, float boxHeight, std::size_t frame) {
-    drawImage(cr, image.frame(frame), dest, mode, boxWidth, boxHeight);
+    drawImage(cr, image.frame(frame), dest, mode, boxWidth, boxHeight, image.pictureScale());
+}
+
+void drawImageAt(cairo_t* cr, const drawing::Image& image, float x, float y, std::size_t frame) {
+    const drawing::Bitmap& picture = image.frame(frame);
+    if (!cr || picture.isEmpty()) return;
+    drawAtLayoutSize(cr, picture, x, y, image.pictureScale());
 }
 
 }  // namespace framework

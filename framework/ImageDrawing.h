@@ -32,17 +32,24 @@ struct NineGridMarkers {
 NineGridMarkers findNineGridMarkers(const drawing::Bitmap& picture);
 
 // Draws the picture into `dest` by `mode` (an int from outside: modes other than 0..3 draw
-// nothing). The box size is used by the fit mode only. An empty picture draws nothing.
+// nothing). The box size is used by the fit mode only. An empty picture draws nothing. The
+// picture's size in the layout, which the natural and fit modes and the nine-grid's kept bands
+// show it at, is its pixel size over `pictureScale` (see drawing::Image::pictureScale).
 void drawImage(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest, int mode,
-               float boxWidth = 0, float boxHeight = 0);
-// The same with a frame of a decoded image (a still image has only frame 0).
+               float boxWidth = 0, float boxHeight = 0, int pictureScale = 1);
+// The same with a frame of a decoded image (a still image has only frame 0), at its scale.
 void drawImage(cairo_t* cr, const drawing::Image& image, drawing::RectF dest, int mode,
                float boxWidth = 0, float boxHeight = 0, std::size_t frame = 0);
+// A frame of the image at its size in the layout, its top-left corner at (x, y).
+void drawImageAt(cairo_t* cr, const drawing::Image& image, float x, float y,
+                 std::size_t frame = 0);
 
 // The nine-grid mode: columns left of x1 and right of x2 keep their width, x1..x2 stretches to
 // what remains of the destination width; rows likewise. Markers in only one direction split in
 // that direction only; no markers at all stretch the whole picture; a single marker in the row
-// or the column draws nothing. The markers are part of the picture and are drawn with it.
-void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest);
+// or the column draws nothing. The markers are part of the picture and are drawn with it. The kept
+// columns and rows are their pixels over `pictureScale` wide and high in the layout.
+void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest,
+                  int pictureScale = 1);
 
 }  // namespace framework

@@ -14,7 +14,7 @@ std::size_t ImageStore::bytesHeldByAll() {
 }
 
 const drawing::Image* ImageStore::loadImage(std::span<const std::uint8_t> bytes,
-                                            const std::string& name) {
+                                            const std::string& name, int pictureScale) {
     auto entry = std::make_unique<Entry>();
     // A copy that cannot be made (no memory) leaves the entry with a null image, as undecodable
     // bytes do.
@@ -23,6 +23,7 @@ const drawing::Image* ImageStore::loadImage(std::span<const std::uint8_t> bytes,
     } catch (const std::bad_alloc&) {
     }
     if (entry->bytes) entry->image = drawing::Image::decode(entry->bytes);
+    entry->image.setPictureScale(pictureScale);
     entry->name = name;
     bytesHeld += entry->size();
     entries_.push_back(std::move(entry));

@@ -27,9 +27,10 @@ public:
 
     // Keeps a copy of the bytes (deflated for an uncompressed picture), decodes an image from
     // them and appends the entry, also when decoding failed (the entry's image is then null).
-    // Never answers nullptr.
+    // `pictureScale`: the picture's pixels to one pixel of the layout (drawing::Image). Never
+    // answers nullptr.
     const drawing::Image* loadImage(std::span<const std::uint8_t> bytes,
-                                    const std::string& name = {});
+                                    const std::string& name = {}, int pictureScale = 1);
     // Removes the first entry with the image; an image the store does not hold does nothing.
     void releaseImage(const drawing::Image* image);
     // Removes the first entry with the name; an empty name does nothing.

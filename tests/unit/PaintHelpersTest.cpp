@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "drawing/Bitmap.h"
 #include "drawing/Handles.h"
+#include "drawing/Image.h"
 #include "drawing/Painting.h"
 #include "framework/GradientFill.h"
 #include "framework/ImageDrawing.h"
@@ -36,14 +39,15 @@ struct Canvas {
     drawing::CairoContext cr;
 };
 
-// A 7 x 7 nine-grid picture: corners red, edges green, centre blue, with markers (magenta) in
-// the top row at `xs` and in the left column at `ys`.
-drawing::Bitmap nineGridPicture(std::vector<int> xs, std::vector<int> ys) {
-    drawing::Bitmap picture(7, 7);
-    for (int y = 0; y < 7; ++y) {
-        for (int x = 0; x < 7; ++x) {
-            const bool midX = x >= 2 && x <= 4;
-            const bool midY = y >= 2 && y <= 4;
+// A 7 x 7 nine-grid picture (drawn `scale` times as large): corners red, edges green, centre
+// blue, with markers (magenta) in the top row at `xs` and in the left column at `ys`.
+drawing::Bitmap nineGridPicture(std::vector<int> xs, std::vector<int> ys, int scale = 1) {
+    const int side = 7 * scale;
+    drawing::Bitmap picture(side, side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool midX = x >= 2 * scale && x < 5 * scale;
+            const bool midY = y >= 2 * scale && y < 5 * scale;
             picture.setPixel(x, y, midX && midY ? kCentre : (midX || midY ? kEdge : kCorner));
         }
     }
@@ -211,4 +215,80 @@ TEST(PaintHelpers, RoundedFramePath) {
         EXPECT_EQ(canvas.at(10, 10), 0xFFFFFFFFu);
         EXPECT_EQ(canvas.at(19, 10), 0xFFFFFFFFu);
     }
+}
+
+namespace {
+
+// A canvas of twice the density: `w` x `h` in the layout, twice that in pixels.
+struct DenseCanvas : Canvas {
+    DenseCanvas(int w, int h) : Canvas(2 * w, 2 * h) {
+        cairo_surface_set_device_scale(bitmap.surface(), 2, 2);
+    }
+};
+
+// A picture whose neighbouring pixels all differ, so that any resampling shows.
+drawing::Image checkerImage(int w, int h, int pictureScale) {
+    drawing::Bitmap bitmap(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) bitmap.setPixel(x, y, (x + y) % 2 ? kCorner : kCentre);
+    }
+    drawing::Image image = drawing::Image::fromBitmap(std::move(bitmap));
+    image.setPictureScale(pictureScale);
+    return image;
+}
+
+}  // namespace
+
+TEST(PaintHelpers, APictureOfTwiceTheDensityTakesItsSizeInTheLayout) {
+    const drawing::Image picture = checkerImage(40, 20, 2);
+    // Its own pixels, one to one, wherever it is drawn at its size on a canvas of its density.
+    struct Case {
+        const char* how;
+        std::function<void(cairo_t*)> draw;
+        int x, y;
+    } cases[] = {
+        {"natural", [&](cairo_t* cr) { drawImage(cr, picture, {0, 0, 5, 5}, 2); }, 0, 0},
+        {"at a point", [&](cairo_t* cr) { drawImageAt(cr, picture, 5, 3); }, 10, 6},
+        {"stretched to its size",
+         [&](cairo_t* cr) { drawImage(cr, picture, {2, 4, 20, 10}, 0); }, 4, 8},
+        {"fit into a larger box",
+         [&](cairo_t* cr) { drawImage(cr, picture, {0, 0, 1, 1}, 3, 30, 20); }, 10, 10},
+    };
+    for (const Case& c : cases) {
+        DenseCanvas canvas(32, 24);
+        c.draw(canvas.cr.get());
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                ASSERT_EQ(canvas.at(c.x + x, c.y + y), picture.bitmap().pixel(x, y))
+                    << c.how << " at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(canvas.at(c.x + 40, c.y), 0u) << c.how;
+        EXPECT_EQ(canvas.at(c.x, c.y + 20), 0u) << c.how;
+        if (c.x > 0) {
+            EXPECT_EQ(canvas.at(c.x - 1, c.y), 0u) << c.how;
+        }
+    }
+    // On a canvas of ordinary density it is shrunk to half, as the picture of that density would
+    // be drawn.
+    Canvas plain(32, 24);
+    drawImage(plain.cr.get(), picture, {0, 0, 5, 5}, 2);
+    EXPECT_NE(plain.at(19, 9), 0u);
+    EXPECT_EQ(plain.at(20, 9), 0u);
+    EXPECT_EQ(plain.at(19, 10), 0u);
+}
+
+TEST(PaintHelpers, NineGridOfTwiceTheDensityKeepsItsCornersAtTheirSizeInTheLayout) {
+    // Twice as large, the 2-pixel corners are 4 and the markers stand at 4 and 9.
+    drawing::Image picture = drawing::Image::fromBitmap(nineGridPicture({4, 9}, {4, 9}, 2));
+    picture.setPictureScale(2);
+    DenseCanvas canvas(30, 20);
+    drawImage(canvas.cr.get(), picture, {0, 0, 30, 20}, 1);
+    for (auto [x, y] : {std::pair{1, 1}, {3, 3}, {56, 36}, {59, 39}, {59, 1}, {1, 39}}) {
+        EXPECT_EQ(canvas.at(x, y), kCorner) << x << "," << y;
+    }
+    EXPECT_EQ(canvas.at(4, 4), kCentre);
+    EXPECT_EQ(canvas.at(55, 35), kCentre);
+    EXPECT_EQ(canvas.at(30, 2), kEdge);
+    EXPECT_EQ(canvas.at(2, 20), kEdge);
 }
