@@ -1,6 +1,7 @@
 #include "resources/EmbeddedPictures.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "resources/EmbeddedFile.h"
@@ -21,17 +22,32 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> pictureFi
     {"频谱", "spectrum.gif"},
 }};
 
+// The file of the picture at the scale: play.png, or play@2x.png twice as large.
+std::span<const std::uint8_t> fileAtScale(std::string_view fileName, int pictureScale) {
+    if (pictureScale == 1) return embeddedFile(fileName);
+    if (pictureScale != 2) return {};
+    const std::size_t dot = fileName.rfind('.');
+    std::string twice(fileName.substr(0, dot));
+    twice += "@2x";
+    twice += fileName.substr(dot);
+    return embeddedFile(twice);
+}
+
 }  // namespace
 
-std::span<const std::uint8_t> embeddedPicture(std::string_view name) {
+int pictureScaleFor(double displayScale) {
+    return displayScale > 1 ? 2 : 1;
+}
+
+std::span<const std::uint8_t> embeddedPicture(std::string_view name, int pictureScale) {
     for (const auto& [pictureName, fileName] : pictureFiles) {
-        if (pictureName == name) return embeddedFile(fileName);
+        if (pictureName == name) return fileAtScale(fileName, pictureScale);
     }
     return {};
 }
 
-std::span<const std::uint8_t> spriteSheet() {
-    return embeddedFile("sprites.png");
+std::span<const std::uint8_t> spriteSheet(int pictureScale) {
+    return fileAtScale("sprites.png", pictureScale);
 }
 
 }  // namespace resources

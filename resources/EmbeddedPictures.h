@@ -6,14 +6,19 @@
 
 namespace resources {
 
+// Every picture is carried drawn at its size (1) and at twice it (2), for screens of twice the
+// density. The one of the two to draw at a display scale: twice for any scale above 1, since
+// shrunk to 1.5 or enlarged to 3 it stays sharper than the other enlarged.
+int pictureScaleFor(double displayScale);
+
 // The bytes of the pictures the player carries inside the program, by the names under which it
 // stores them: "播放", "暂停", "下一曲", "红心",
-// "红心已收藏", "删除" (PNG) and "频谱" (animated GIF). An empty
-// span for any other name.
-std::span<const std::uint8_t> embeddedPicture(std::string_view name);
+// "红心已收藏", "删除" (PNG) and "频谱" (animated GIF), drawn at `pictureScale` (1 or 2). An
+// empty span for any other name or scale.
+std::span<const std::uint8_t> embeddedPicture(std::string_view name, int pictureScale = 1);
 
-// The bytes of the sprite sheet (PNG, 384 x 288) that the logo, the switch arrows and the channel
-// icons are cut from.
-std::span<const std::uint8_t> spriteSheet();
+// The bytes of the sprite sheet (PNG, 384 x 288 at picture scale 1, twice that at 2) that the
+// logo, the switch arrows and the channel icons are cut from; empty for another scale.
+std::span<const std::uint8_t> spriteSheet(int pictureScale = 1);
 
 }  // namespace resources

@@ -14,7 +14,7 @@ namespace resources {
 
 namespace {
 
-// Where each picture lies on the sheet: "x,y,width,height".
+// Where each picture lies on the sheet drawn at its size: "x,y,width,height".
 constexpr std::array<std::pair<std::string_view, std::string_view>, 12> rectangles = {{
     {"漫音行logo", "120,96,122,36"},
     {"换台箭头", "168,132,44,88"},
@@ -45,11 +45,14 @@ drawing::RectI parseRectangle(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::uint8_t> spritePicture(const std::string& name) {
+std::vector<std::uint8_t> spritePicture(const std::string& name, int pictureScale) {
+    const std::span<const std::uint8_t> sheet = spriteSheet(pictureScale);
+    if (sheet.empty()) return {};
     for (const auto& [pictureName, rectangle] : rectangles) {
         if (pictureName != name) continue;
         const drawing::RectI area = parseRectangle(rectangle);
-        return drawing::cropPicture(spriteSheet(), area.x, area.y, area.width, area.height, {},
+        return drawing::cropPicture(sheet, area.x * pictureScale, area.y * pictureScale,
+                                    area.width * pictureScale, area.height * pictureScale, {},
                                     false);
     }
     return {};

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drawing/Image.h"
@@ -74,6 +76,66 @@ TEST(EmbeddedPicturesTest, SpriteSheetIsAPngOfItsSizeAndOtherNamesHaveNoBytes) {
 
     for (std::string_view name : {"", "播", "sprites.png", "play.png", "频谱 "}) {
         EXPECT_TRUE(embeddedPicture(name).empty()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace resources
+
+namespace resources {
+namespace {
+
+// The share of the largest alpha by which a pixel of the picture differs from the average of the
+// four pixels that stand for it in its twin drawn twice as large, over all pixels.
+double meanAlphaDifference(const drawing::Bitmap& once, const drawing::Bitmap& twice) {
+    double total = 0;
+    for (int y = 0; y < once.height(); ++y) {
+        for (int x = 0; x < once.width(); ++x) {
+            int four = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) four += twice.pixel(2 * x + dx, 2 * y + dy) >> 24;
+            }
+            total += std::abs(static_cast<int>(once.pixel(x, y) >> 24) - four / 4.0);
+        }
+    }
+    return total / 255.0 / (once.width() * once.height());
+}
+
+TEST(EmbeddedPicturesTest, EveryPictureIsDrawnAgainAtTwiceItsSize) {
+    for (const std::string_view name :
+         {"播放", "暂停", "下一曲", "红心", "红心已收藏", "删除", "频谱", "sheet"}) {
+        SCOPED_TRACE(name);
+        const bool sheet = name == "sheet";
+        const drawing::Image once =
+            drawing::Image::decode(sheet ? spriteSheet(1) : embeddedPicture(name, 1));
+        const drawing::Image twice =
+            drawing::Image::decode(sheet ? spriteSheet(2) : embeddedPicture(name, 2));
+        ASSERT_FALSE(twice.isNull());
+        EXPECT_EQ(twice.rawFormat(), once.rawFormat());
+        EXPECT_EQ(twice.width(), 2 * once.width());
+        EXPECT_EQ(twice.height(), 2 * once.height());
+        ASSERT_EQ(twice.frameCount(), once.frameCount());
+        EXPECT_EQ(twice.frameDelays(), once.frameDelays());
+        // The same drawing: shrunk to half it covers what the picture covers, within the width
+        // of an edge.
+        for (std::size_t i = 0; i < once.frameCount(); ++i) {
+            EXPECT_LT(meanAlphaDifference(once.frame(i), twice.frame(i)), 0.03) << "frame " << i;
+        }
+    }
+}
+
+TEST(EmbeddedPicturesTest, TheDrawingTwiceAsLargeServesEveryScaleAboveOne) {
+    const std::pair<double, int> rows[] = {{1, 1},    {1.25, 2}, {1.5, 2}, {1.75, 2},
+                                           {2, 2},    {3, 2},    {0.5, 1}};
+    for (const auto& [scale, pictureScale] : rows) {
+        EXPECT_EQ(pictureScaleFor(scale), pictureScale) << scale;
+    }
+    // At its own size every picture is the one drawn at its size.
+    EXPECT_EQ(embeddedPicture("播放").data(), embeddedPicture("播放", 1).data());
+    EXPECT_EQ(spriteSheet().data(), spriteSheet(1).data());
+    for (int pictureScale : {0, 3, -1}) {
+        EXPECT_TRUE(embeddedPicture("播放", pictureScale).empty()) << pictureScale;
+        EXPECT_TRUE(spriteSheet(pictureScale).empty()) << pictureScale;
     }
 }
 

@@ -52,3 +52,29 @@ TEST(SpritePictureTest, UnknownNamesGiveNoBytes) {
 
 }  // namespace
 }  // namespace resources
+
+namespace resources {
+namespace {
+
+TEST(SpritePictureTest, TwiceAsLargeEachPictureIsItsRectangleOfTheSheetTwiceAsLarge) {
+    const drawing::Image sheet = drawing::Image::decode(spriteSheet(2));
+    for (const std::string name : {"漫音行logo", "换台箭头", "频道按钮A3", "独立音乐"}) {
+        SCOPED_TRACE(name);
+        const drawing::Image once = drawing::Image::decode(spritePicture(name, 1));
+        const drawing::Image twice = drawing::Image::decode(spritePicture(name, 2));
+        ASSERT_EQ(twice.width(), 2 * once.width());
+        ASSERT_EQ(twice.height(), 2 * once.height());
+        EXPECT_EQ(spritePicture(name), spritePicture(name, 1));
+        EXPECT_TRUE(spritePicture(name, 3).empty());
+    }
+    // The logo lies at (120, 96) on the sheet, at (240, 192) twice as large.
+    const drawing::Image logo = drawing::Image::decode(spritePicture("漫音行logo", 2));
+    for (int y = 0; y < logo.height(); y += 7) {
+        for (int x = 0; x < logo.width(); x += 5) {
+            ASSERT_EQ(logo.bitmap().pixel(x, y), sheet.bitmap().pixel(240 + x, 192 + y));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace resources
