@@ -5,7 +5,10 @@
 #include "drawing/FontResource.h"
 #include "drawing/GlowText.h"
 #include "drawing/Painting.h"
+#include "framework/FrameworkContext.h"
+#include "framework/ImageDrawing.h"
 #include "platform/Messages.h"
+#include "resources/EmbeddedPictures.h"
 #include "resources/SpritePicture.h"
 
 namespace controls {
@@ -35,9 +38,11 @@ framework::ControlId SwitchBackButton::create(framework::ControlId parent, int x
     if (parent) addChild(id, parent);
     setHandCursor(true);
     setKeepsHoverWhileCaptured(true);
+    const int pictureScale = resources::pictureScaleFor(context() ? context()->scale() : 1);
     for (const Face& face : kFaces) {
         if (!arrows_.imageNamed(face.arrow)) {
-            arrows_.loadImage(resources::spritePicture(face.arrow), face.arrow);
+            arrows_.loadImage(resources::spritePicture(face.arrow, pictureScale), face.arrow,
+                              pictureScale);
         }
     }
     face_ = kSwitch;
@@ -78,7 +83,7 @@ void SwitchBackButton::paint() {
     }
     const Face& face = kFaces[face_];
     const drawing::Image* arrow = arrows_.imageNamed(face.arrow);
-    if (arrow && !arrow->isNull()) drawing::drawBitmap(cr, arrow->bitmap(), face.arrowX, kArrowY);
+    if (arrow && !arrow->isNull()) framework::drawImageAt(cr, *arrow, face.arrowX, kArrowY);
     drawing::FontResource font;
     font.create("微软雅黑", 24);
     drawing::drawGlowText(cr, face.text, face.textBox, font, nullptr, kTextColor, 0);

@@ -84,6 +84,8 @@ public:
     void buildChannelPanel();
     void buildSplash();
     void loadLogoAndSpectrum();
+    // Which of the embedded pictures' drawings suits the window's scale (1 or 2).
+    int pictureScale() const;
 
     // Following the page: pollPage copies the channel, the song's facts and its cover every
     // 100 ms and starts the lyrics; followLyrics marks the page's current lyric line every 10 ms.

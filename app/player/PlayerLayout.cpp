@@ -2,6 +2,7 @@
 
 #include "app/player/Player.h"
 #include "controls/WindowAnimationEffect.h"
+#include "framework/FrameworkContext.h"
 #include "resources/EmbeddedPictures.h"
 #include "resources/SpritePicture.h"
 
@@ -72,8 +73,9 @@ void Player::buildPlayerPage() {
     artistLabel.create(song, 0, 45, 240, 20, "", kPlayerFont, 14, kGreyText, 0, 0, 0);
     buttonRow.create(infoPanel.id(), 10, 340, 240, 25);
 
+    const int pictureScale = this->pictureScale();
     for (const char* name : {"播放", "暂停", "下一曲", "红心", "红心已收藏", "删除"}) {
-        images.loadImage(resources::embeddedPicture(name), name);
+        images.loadImage(resources::embeddedPicture(name, pictureScale), name, pictureScale);
     }
     const ButtonSpec buttons[] = {
         {&playPauseButton, "暂停", "暂停[空格键]", 20},
@@ -103,10 +105,17 @@ void Player::buildSplash() {
 }
 
 void Player::loadLogoAndSpectrum() {
-    const std::vector<std::uint8_t> logo = resources::spritePicture("漫音行logo");
-    logoPicture.setImage(images.loadImage(logo, "漫音行logo"));
-    spectrumPicture.setImage(images.loadImage(resources::embeddedPicture("频谱"), "频谱"));
+    const int pictureScale = this->pictureScale();
+    const std::vector<std::uint8_t> logo = resources::spritePicture("漫音行logo", pictureScale);
+    logoPicture.setImage(images.loadImage(logo, "漫音行logo", pictureScale));
+    spectrumPicture.setImage(images.loadImage(resources::embeddedPicture("频谱", pictureScale),
+                                              "频谱", pictureScale));
     spectrumPicture.play();
+}
+
+int Player::pictureScale() const {
+    const framework::FrameworkContext* context = playerWindow.context();
+    return resources::pictureScaleFor(context ? context->scale() : 1);
 }
 
 }  // namespace app

@@ -13,8 +13,9 @@ constexpr int kScrollBarWidth = 15;
 constexpr std::uint32_t kPanelText = 0xFFE6E6E6;
 constexpr int kSlideTickMs = 10;
 
-const drawing::Image* loadSpritePicture(framework::ImageStore& images, const char* name) {
-    return images.loadImage(resources::spritePicture(name), name);
+const drawing::Image* loadSpritePicture(framework::ImageStore& images, const char* name,
+                                        int pictureScale) {
+    return images.loadImage(resources::spritePicture(name, pictureScale), name, pictureScale);
 }
 
 }  // namespace
@@ -36,10 +37,12 @@ void Player::buildChannelPanel() {
         content, (contentWidth - stripWidth) / 2 - 310, 0, 620, 20,
         "漫音行最新推出场景模式，无论您是在工作、娱乐、学习，打开漫音行，好音乐随时陪伴在您身边。",
         kPlayerFont, 14, kPanelText, 0, 0, 0);
+    const int pictureScale = this->pictureScale();
     auto scenes = ChannelCatalogue::scenes();
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         sceneButtons[i].create(content, scenes[i].x, scenes[i].y,
-                               loadSpritePicture(images, scenes[i].picture), scenes[i].name);
+                               loadSpritePicture(images, scenes[i].picture, pictureScale),
+                               scenes[i].name);
     }
     auto categories = ChannelCatalogue::categories();
     for (std::size_t i = 0; i < categories.size(); ++i) {
@@ -50,7 +53,9 @@ void Player::buildChannelPanel() {
     for (std::size_t i = 0; i < channels.size(); ++i) {
         const bool fixedIcon = ChannelCatalogue::hasFixedIcon(static_cast<int>(i) + 1);
         channelButtons[i].create(content, channels[i].x, channels[i].y,
-                                 fixedIcon ? loadSpritePicture(images, channels[i].name) : nullptr,
+                                 fixedIcon ? loadSpritePicture(images, channels[i].name,
+                                                               pictureScale)
+                                           : nullptr,
                                  channels[i].name);
     }
 }
