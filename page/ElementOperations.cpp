@@ -373,6 +373,8 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
     double x = box[0].number, y = box[1].number, w = box[2].number, h = box[3].number;
     cdp::PageHost* host = element.list()->host();
     if (!host) return {};
+    // The longest side is that of the picture, in device pixels.
+    const double maxSide = kMaxPictureSide / pictureScale_;
     // A picture element is copied as its own picture, as a copy of the element would give it:
     // the page's rendering of its box would also show whatever lies over it (a background
     // picture lies under the whole page).
@@ -380,8 +382,8 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
         element.number("naturalWidth") > 0 && w >= 1 && h >= 1) {
         Bytes own = drawing::encodeOpaqueBmp(drawing::decodePictureToSize(
             host->resourceBytes(element.text("currentSrc")),
-            static_cast<int>(std::min(w, kMaxPictureSide)),
-            static_cast<int>(std::min(h, kMaxPictureSide))));
+            static_cast<int>(std::min(w, maxSide) * pictureScale_),
+            static_cast<int>(std::min(h, maxSide) * pictureScale_)));
         if (!own.empty()) return own;
     }
     // Only the part of the box that lies on the page can be rendered.
@@ -393,11 +395,15 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
         h += y;
         y = 0;
     }
-    w = std::min(w, kMaxPictureSide);
-    h = std::min(h, kMaxPictureSide);
+    w = std::min(w, maxSide);
+    h = std::min(h, maxSide);
     if (!(w >= 1 && h >= 1)) return {};
-    return drawing::encodeOpaqueBmp(
-        drawing::decodePictureToSize(host->capturePng(x, y, std::floor(w), std::floor(h))));
+    return drawing::encodeOpaqueBmp(drawing::decodePictureToSize(
+        host->capturePng(x, y, std::floor(w), std::floor(h), pictureScale_)));
+}
+
+void PageAutomation::setPictureScale(double scale) {
+    pictureScale_ = scale > 0 && std::isfinite(scale) ? scale : 1;
 }
 
 PageAutomation::Bytes PageAutomation::elementImageOf(std::string_view q) {

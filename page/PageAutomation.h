@@ -164,9 +164,14 @@ public:
     bool findTable(std::string_view query, PageObject& element, std::int64_t ordinal = 0);
     bool setCellHtml(const PageObject& table, int row, int column, std::string_view html);
     // The element's box as the page host renders it, as the bytes of a BMP file; empty bytes
-    // when it cannot be taken. The user's clipboard is never touched.
+    // when it cannot be taken. The user's clipboard is never touched. The picture has the
+    // element's size in page pixels times the picture scale, rendered at that size.
     Bytes elementImage(const PageObject& element);
     Bytes elementImageOf(std::string_view query);
+    // The device pixels an element's picture has to one pixel of the page: the scale of the
+    // screen it is shown on. 1 unless set; anything but a positive number is taken as 1.
+    void setPictureScale(double scale);
+    double pictureScale() const { return pictureScale_; }
 
     // --- scripts and dialogs ---
     void suppressDialogs();
@@ -215,6 +220,7 @@ private:
     PageObject document_;
     Host* hostWindow_ = nullptr;
     ElementFinder finder_;
+    double pictureScale_ = 1;
 };
 
 }  // namespace page

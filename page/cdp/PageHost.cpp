@@ -209,15 +209,16 @@ PageHost::Outcome PageHost::evaluate(const std::string& script, bool wantText) {
     return out;
 }
 
-std::vector<unsigned char> PageHost::capture(double x, double y, double width, double height) {
-    if (!ready() || !(width >= 1) || !(height >= 1)) return {};
+std::vector<unsigned char> PageHost::capture(double x, double y, double width, double height,
+                                             double scale) {
+    if (!ready() || !(width >= 1) || !(height >= 1) || !(scale > 0)) return {};
     // The browser takes the picture from the next frame it draws.
     const FramePacer::Drawing drawing = session_.frames().drawing();
     Reply r =
         session_.call("Page.captureScreenshot",
                       {{"format", "png"},
                        {"clip",
-                        {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}},
+                        {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", scale}}},
                        {"captureBeyondViewport", true},
                        {"fromSurface", true}},
                       session_.options().screenshotTimeout);
@@ -254,8 +255,9 @@ PageHost::Outcome PageHost::evaluateInPage(const std::string& script, bool wantT
     return guarded([&] { return evaluate(script, wantText); }, failedOutcome);
 }
 
-std::vector<unsigned char> PageHost::capturePng(double x, double y, double width, double height) {
-    return guarded([&] { return capture(x, y, width, height); }, noBytes);
+std::vector<unsigned char> PageHost::capturePng(double x, double y, double width, double height,
+                                                double scale) {
+    return guarded([&] { return capture(x, y, width, height, scale); }, noBytes);
 }
 
 std::vector<unsigned char> PageHost::resourceBytes(const std::string& url) {

@@ -122,8 +122,10 @@ public:
     // Runs the caller's script in the page's own world, as the page's scripts run; returns its
     // value as text ("" when it throws or does not compile).
     Outcome evaluateInPage(const std::string& script, bool wantText);
-    // A PNG picture of a rectangle of the page in page coordinates (CSS pixels).
-    std::vector<unsigned char> capturePng(double x, double y, double width, double height);
+    // A PNG picture of a rectangle of the page in page coordinates (CSS pixels), rendered at
+    // `scale` device pixels to one of the page's.
+    std::vector<unsigned char> capturePng(double x, double y, double width, double height,
+                                          double scale = 1);
     // The bytes of a resource the page's main frame loaded (a picture, as the page got it);
     // empty when the browser no longer has it.
     std::vector<unsigned char> resourceBytes(const std::string& url);
@@ -156,7 +158,8 @@ private:
     bool usable(const std::shared_ptr<RemoteList>& list, std::string& error);
     void release(const RemoteList& list);
     Outcome evaluate(const std::string& script, bool wantText);
-    std::vector<unsigned char> capture(double x, double y, double width, double height);
+    std::vector<unsigned char> capture(double x, double y, double width, double height,
+                                       double scale);
     std::vector<unsigned char> resource(const std::string& url);
     void noteChange() { page_.noteChange(); }
     Reply call(const std::string& method, nlohmann::json params) {

@@ -1,6 +1,9 @@
 // The element operations on a real page: accessors, forms, selects, tables, positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "PageTestSupport.h"
 
 using page::PageObject;
@@ -15,6 +18,27 @@ PageObject byId(page::PageAutomation& page, const std::string& id) {
     EXPECT_TRUE(page.findElement("id=" + id, el)) << id;
     return el;
 }
+
+// An element picture: a 24-bit bottom-up BMP file, read as 0xRRGGBB pixels.
+struct BmpPicture {
+    explicit BmpPicture(const std::vector<unsigned char>& bytes) : bmp(bytes) {
+        if (bmp.size() < 54) return;
+        width = le32(18);
+        height = le32(22);
+    }
+    int le32(std::size_t at) const {
+        return int(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24);
+    }
+    int pixel(int x, int y) const {
+        const std::size_t row = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+        const std::size_t at =
+            le32(10) + std::size_t(height - 1 - y) * row + std::size_t(x) * 3;
+        return bmp[at + 2] << 16 | bmp[at + 1] << 8 | bmp[at];
+    }
+    const std::vector<unsigned char>& bmp;
+    int width = 0;
+    int height = 0;
+};
 
 }  // namespace
 
@@ -214,16 +238,12 @@ TEST(ElementOperations, FireEventDispatchesTheStandardEvent) {
 
 TEST(ElementOperations, PicturesShowTheElementNotWhatLiesOverIt) {
     auto page = openPage(fixtureUrl("covered.html"));
-    // Reads the middle pixel of a 24-bit bottom-up BMP as 0xRRGGBB, and its size.
+    // Reads the middle pixel of the picture, and its size.
     auto middle = [](const std::vector<unsigned char>& bmp, int& width, int& height) {
-        auto le32 = [&](std::size_t at) {
-            return int(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24);
-        };
-        width = le32(18);
-        height = le32(22);
-        std::size_t row = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
-        std::size_t at = le32(10) + std::size_t(height / 2) * row + std::size_t(width / 2) * 3;
-        return bmp[at + 2] << 16 | bmp[at + 1] << 8 | bmp[at];
+        const BmpPicture picture(bmp);
+        width = picture.width;
+        height = picture.height;
+        return picture.pixel(width / 2, height - 1 - height / 2);
     };
     int width = 0, height = 0;
 
@@ -240,4 +260,47 @@ TEST(ElementOperations, PicturesShowTheElementNotWhatLiesOverIt) {
     ASSERT_GT(panel.size(), 54u);
     EXPECT_EQ(middle(panel, width, height), 0x0000FF);
     EXPECT_EQ(width, 40);
+}
+
+TEST(ElementOperations, PicturesForADenseScreenAreRenderedAtItsScale) {
+    auto page = openPage(fixtureUrl("dense.html"));
+    // The panel is 40 x 20 page pixels, its black bar 10.5 wide: whole device pixels at each
+    // scale, so a picture rendered at the scale has an odd number of black ones at 2, which no
+    // picture of scale 1 enlarged can have.
+    struct Row {
+        double scale;
+        int width, height;
+        std::vector<int> blackPixels;
+    };
+    const Row rows[] = {
+        {1, 40, 20, {10, 11}},
+        {2, 80, 40, {21}},
+        {3, 120, 60, {31, 32}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scale);
+        page->setPictureScale(row.scale);
+        const auto bytes = page->elementImageOf("class=panel");
+        ASSERT_GT(bytes.size(), 54u);
+        const BmpPicture panel(bytes);
+        ASSERT_EQ(panel.width, row.width);
+        ASSERT_EQ(panel.height, row.height);
+        for (int y : {0, panel.height / 2, panel.height - 1}) {
+            int black = 0;
+            for (int x = 0; x < panel.width; ++x) {
+                const int pixel = panel.pixel(x, y);
+                // Sharp: every pixel is the bar's or the ground's, none a blend of the two.
+                ASSERT_TRUE(pixel == 0 || pixel == 0xFFFFFF) << std::hex << pixel << " at " << x;
+                black += pixel == 0;
+            }
+            EXPECT_NE(std::find(row.blackPixels.begin(), row.blackPixels.end(), black),
+                      row.blackPixels.end())
+                << black << " black in row " << y;
+        }
+        // A picture element comes from its own picture, at its size on the page times the scale.
+        const auto pictureBytes = page->elementImageOf("class=pic");
+        const BmpPicture picture(pictureBytes);
+        EXPECT_EQ(picture.width, 20 * row.scale);
+        EXPECT_EQ(picture.height, 10 * row.scale);
+    }
 }
