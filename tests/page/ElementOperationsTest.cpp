@@ -264,9 +264,9 @@ TEST(ElementOperations, PicturesShowTheElementNotWhatLiesOverIt) {
 
 TEST(ElementOperations, PicturesForADenseScreenAreRenderedAtItsScale) {
     auto page = openPage(fixtureUrl("dense.html"));
-    // The panel is 40 x 20 page pixels, its black bar 10.5 wide: whole device pixels at each
-    // scale, so a picture rendered at the scale has an odd number of black ones at 2, which no
-    // picture of scale 1 enlarged can have.
+    // The panel is 40 x 20 page pixels, black for 10.5 of them, then white. Rendered at scale 2
+    // the edge falls between two device pixels, and 21 of them are black: a number no picture of
+    // scale 1 enlarged can have.
     struct Row {
         double scale;
         int width, height;
@@ -275,7 +275,7 @@ TEST(ElementOperations, PicturesForADenseScreenAreRenderedAtItsScale) {
     const Row rows[] = {
         {1, 40, 20, {10, 11}},
         {2, 80, 40, {21}},
-        {3, 120, 60, {31, 32}},
+        {1.5, 60, 30, {15, 16}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.scale);
