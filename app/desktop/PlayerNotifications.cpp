@@ -1,6 +1,7 @@
 #include "app/desktop/PlayerNotifications.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "drawing/Image.h"
 #include "drawing/Transforms.h"
@@ -65,8 +66,9 @@ void PlayerNotifications::tell() {
     const bool songCover = song.cover != coverBefore_;
     // Told once with it: a later tell is only for a cover yet to come.
     coverBefore_ = song.cover;
+    const int coverSide = static_cast<int>(std::lround(kCoverSide * player_.windowScale()));
     notifier_->show({song.title, song.artist, song.album,
-                     songCover ? pictureOf(song.cover, kCoverSide) : SongNotifier::Picture()});
+                     songCover ? pictureOf(song.cover, coverSide) : SongNotifier::Picture()});
 }
 
 SongNotifier::Picture PlayerNotifications::pictureOf(const drawing::Image* cover, int side) {

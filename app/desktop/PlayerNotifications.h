@@ -20,7 +20,8 @@ namespace app {
 // bubble's actions go through the same operations as the window's buttons.
 class PlayerNotifications {
 public:
-    // Covers are sent at most this many pixels on their longer side.
+    // Covers are sent at most this many pixels on their longer side, times the window's scale:
+    // the bubble is shown on the same screen.
     static constexpr int kCoverSide = 128;
     // A new song's facts come one page read after another: the bubble waits this long after the
     // title changed, so that it tells of one song, whole. A newer song within it takes its place.

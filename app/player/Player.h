@@ -84,7 +84,8 @@ public:
     void buildChannelPanel();
     void buildSplash();
     void loadLogoAndSpectrum();
-    // Which of the embedded pictures' drawings suits the window's scale (1 or 2).
+    // The window's scale, and which of the embedded pictures' drawings suits it (1 or 2).
+    double windowScale() const;
     int pictureScale() const;
 
     // Following the page: pollPage copies the channel, the song's facts and its cover every

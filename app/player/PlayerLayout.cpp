@@ -113,9 +113,13 @@ void Player::loadLogoAndSpectrum() {
     spectrumPicture.play();
 }
 
-int Player::pictureScale() const {
+double Player::windowScale() const {
     const framework::FrameworkContext* context = playerWindow.context();
-    return resources::pictureScaleFor(context ? context->scale() : 1);
+    return context ? context->scale() : 1;
+}
+
+int Player::pictureScale() const {
+    return resources::pictureScaleFor(windowScale());
 }
 
 }  // namespace app

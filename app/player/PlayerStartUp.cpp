@@ -72,6 +72,8 @@ void Player::publishState() {
 void Player::onPlayerWindowCreated() {
     defaultCoverAddress_ = defaultCoverAddress(startAddress_);
     page.attach(&form_.host());
+    // The cover and the background are shown at the window's scale: taken at it, they stay sharp.
+    page.setPictureScale(windowScale());
     // Only noted here: the page host tells it from inside its event handling, and the next poll
     // takes it up.
     form_.host().setPageLostListener([this] { keeper_.notePageLost(); });
