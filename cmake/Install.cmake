@@ -10,9 +10,13 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/station/
 install(FILES ${PROJECT_SOURCE_DIR}/resources/lanqifm.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/lanqifm.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Each size also twice as dense, where the desktop draws at a scale of 2 (48x48@2 is 96 pixels).
 foreach(size 48 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/lanqifm-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME lanqifm.png)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/lanqifm-${size}@2x.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}@2/apps
     RENAME lanqifm.png)
 endforeach()
 
