@@ -35,8 +35,7 @@ void AppButton::paint() {
     if (!image_ || image_->isNull() || !cr) return;
     const drawing::RectF area{0, 0, static_cast<float>(width()), static_cast<float>(height())};
     const auto scale = static_cast<float>(image_->pictureScale());
-    drawing::drawBitmap(cr, image_->bitmap(), area,
-                        {0, 0, area.width * scale, area.height * scale},
+    drawing::drawBitmap(cr, image_->bitmap(), area, {0, 0, area.width * scale, area.height * scale},
                         drawing::ColorMatrix::brightness(isHighlighted() ? kHoverBrightness : 0));
 }
 

@@ -41,8 +41,7 @@ void drawImage(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest,
 void drawImage(cairo_t* cr, const drawing::Image& image, drawing::RectF dest, int mode,
                float boxWidth = 0, float boxHeight = 0, std::size_t frame = 0);
 // A frame of the image at its size in the layout, its top-left corner at (x, y).
-void drawImageAt(cairo_t* cr, const drawing::Image& image, float x, float y,
-                 std::size_t frame = 0);
+void drawImageAt(cairo_t* cr, const drawing::Image& image, float x, float y, std::size_t frame = 0);
 
 // The nine-grid mode: columns left of x1 and right of x2 keep their width, x1..x2 stretches to
 // what remains of the destination width; rows likewise. Markers in only one direction split in

@@ -380,10 +380,10 @@ PageAutomation::Bytes PageAutomation::elementImage(const PageObject& element) {
     // picture lies under the whole page).
     if (lowerAscii(element.text("tagName")) == "img" && element.boolean("complete") &&
         element.number("naturalWidth") > 0 && w >= 1 && h >= 1) {
-        Bytes own = drawing::encodeOpaqueBmp(drawing::decodePictureToSize(
-            host->resourceBytes(element.text("currentSrc")),
-            static_cast<int>(std::min(w, maxSide) * pictureScale_),
-            static_cast<int>(std::min(h, maxSide) * pictureScale_)));
+        Bytes own = drawing::encodeOpaqueBmp(
+            drawing::decodePictureToSize(host->resourceBytes(element.text("currentSrc")),
+                                         static_cast<int>(std::min(w, maxSide) * pictureScale_),
+                                         static_cast<int>(std::min(h, maxSide) * pictureScale_)));
         if (!own.empty()) return own;
     }
     // Only the part of the box that lies on the page can be rendered.

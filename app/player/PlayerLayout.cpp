@@ -108,8 +108,8 @@ void Player::loadLogoAndSpectrum() {
     const int pictureScale = this->pictureScale();
     const std::vector<std::uint8_t> logo = resources::spritePicture("漫音行logo", pictureScale);
     logoPicture.setImage(images.loadImage(logo, "漫音行logo", pictureScale));
-    spectrumPicture.setImage(images.loadImage(resources::embeddedPicture("频谱", pictureScale),
-                                              "频谱", pictureScale));
+    spectrumPicture.setImage(
+        images.loadImage(resources::embeddedPicture("频谱", pictureScale), "频谱", pictureScale));
     spectrumPicture.play();
 }
 

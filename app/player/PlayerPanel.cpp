@@ -52,11 +52,10 @@ void Player::buildChannelPanel() {
     auto channels = ChannelCatalogue::channels();
     for (std::size_t i = 0; i < channels.size(); ++i) {
         const bool fixedIcon = ChannelCatalogue::hasFixedIcon(static_cast<int>(i) + 1);
-        channelButtons[i].create(content, channels[i].x, channels[i].y,
-                                 fixedIcon ? loadSpritePicture(images, channels[i].name,
-                                                               pictureScale)
-                                           : nullptr,
-                                 channels[i].name);
+        channelButtons[i].create(
+            content, channels[i].x, channels[i].y,
+            fixedIcon ? loadSpritePicture(images, channels[i].name, pictureScale) : nullptr,
+            channels[i].name);
     }
 }
 

@@ -60,9 +60,9 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
         for (const std::string name : {"--page", "--check-page", "--browser", "--scale"}) {
             if (argument == name) {
                 if (i + 1 == arguments.size()) {
-                    return usageError(name + (name == "--browser"  ? " needs a program"
+                    return usageError(name + (name == "--browser" ? " needs a program"
                                               : name == "--scale" ? " needs a scale"
-                                                                   : " needs an address"));
+                                                                  : " needs an address"));
                 }
                 option = name;
                 value = arguments[++i];

@@ -214,14 +214,13 @@ std::vector<unsigned char> PageHost::capture(double x, double y, double width, d
     if (!ready() || !(width >= 1) || !(height >= 1) || !(scale > 0)) return {};
     // The browser takes the picture from the next frame it draws.
     const FramePacer::Drawing drawing = session_.frames().drawing();
-    Reply r =
-        session_.call("Page.captureScreenshot",
-                      {{"format", "png"},
-                       {"clip",
-                        {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", scale}}},
-                       {"captureBeyondViewport", true},
-                       {"fromSurface", true}},
-                      session_.options().screenshotTimeout);
+    Reply r = session_.call(
+        "Page.captureScreenshot",
+        {{"format", "png"},
+         {"clip", {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", scale}}},
+         {"captureBeyondViewport", true},
+         {"fromSurface", true}},
+        session_.options().screenshotTimeout);
     if (!r.ok || !r.result.contains("data") || !r.result["data"].is_string()) return {};
     return decodeBase64(r.result["data"].get<std::string>());
 }

@@ -31,8 +31,7 @@ struct BmpPicture {
     }
     int pixel(int x, int y) const {
         const std::size_t row = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
-        const std::size_t at =
-            le32(10) + std::size_t(height - 1 - y) * row + std::size_t(x) * 3;
+        const std::size_t at = le32(10) + std::size_t(height - 1 - y) * row + std::size_t(x) * 3;
         return bmp[at + 2] << 16 | bmp[at + 1] << 8 | bmp[at];
     }
     const std::vector<unsigned char>& bmp;

@@ -15,12 +15,10 @@ TEST(DisplayScaleTest, TheOptionNamesOnlyTheSteps) {
         std::optional<double> step;
     };
     const Row rows[] = {
-        {"1", 1},        {"1.25", 1.25},       {"1.5", 1.5},          {"1.50", 1.5},
-        {"1.75", 1.75},  {"2", 2},             {"2.0", 2},            {"3", 3},
-        {"0", {}},       {"-2", {}},           {"nan", {}},           {"NaN", {}},
-        {"inf", {}},     {"100", {}},          {"2.5", {}},           {"1.3", {}},
-        {"two", {}},     {"", {}},             {" 2", {}},            {"2x", {}},
-        {"+2", {}},      {"1e0", 1},
+        {"1", 1},    {"1.25", 1.25}, {"1.5", 1.5}, {"1.50", 1.5}, {"1.75", 1.75}, {"2", 2},
+        {"2.0", 2},  {"3", 3},       {"0", {}},    {"-2", {}},    {"nan", {}},    {"NaN", {}},
+        {"inf", {}}, {"100", {}},    {"2.5", {}},  {"1.3", {}},   {"two", {}},    {"", {}},
+        {" 2", {}},  {"2x", {}},     {"+2", {}},   {"1e0", 1},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(parseScaleStep(row.text), row.step) << '"' << row.text << '"';
@@ -66,8 +64,8 @@ TEST(DisplayScaleTest, TheOptionThenGdkScaleThenXftDpiElseOne) {
     };
     for (const Row& row : rows) {
         const auto choice = chooseDisplayScale({row.option, row.gdkScale, row.xftDpi});
-        const std::string shown = (row.option ? std::to_string(*row.option) : "-") + " GDK_SCALE=" +
-                                  row.gdkScale + " Xft.dpi=" + row.xftDpi;
+        const std::string shown = (row.option ? std::to_string(*row.option) : "-") +
+                                  " GDK_SCALE=" + row.gdkScale + " Xft.dpi=" + row.xftDpi;
         EXPECT_EQ(choice.scale, row.scale) << shown;
         EXPECT_EQ(!choice.complaint.empty(), row.complains) << shown << ": " << choice.complaint;
         EXPECT_EQ(choice.complaint.find('\n'), std::string::npos) << shown;

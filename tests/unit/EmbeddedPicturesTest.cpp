@@ -125,8 +125,8 @@ TEST(EmbeddedPicturesTest, EveryPictureIsDrawnAgainAtTwiceItsSize) {
 }
 
 TEST(EmbeddedPicturesTest, TheDrawingTwiceAsLargeServesEveryScaleAboveOne) {
-    const std::pair<double, int> rows[] = {{1, 1},    {1.25, 2}, {1.5, 2}, {1.75, 2},
-                                           {2, 2},    {3, 2},    {0.5, 1}};
+    const std::pair<double, int> rows[] = {{1, 1}, {1.25, 2}, {1.5, 2}, {1.75, 2},
+                                           {2, 2}, {3, 2},    {0.5, 1}};
     for (const auto& [scale, pictureScale] : rows) {
         EXPECT_EQ(pictureScaleFor(scale), pictureScale) << scale;
     }

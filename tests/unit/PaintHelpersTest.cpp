@@ -247,12 +247,22 @@ TEST(PaintHelpers, APictureOfTwiceTheDensityTakesItsSizeInTheLayout) {
         std::function<void(cairo_t*)> draw;
         int x, y;
     } cases[] = {
-        {"natural", [&](cairo_t* cr) { drawImage(cr, picture, {0, 0, 5, 5}, 2); }, 0, 0},
+        {"natural",
+         [&](cairo_t* cr) {
+             drawImage(cr, picture, {0, 0, 5, 5}, 2);
+         },
+         0, 0},
         {"at a point", [&](cairo_t* cr) { drawImageAt(cr, picture, 5, 3); }, 10, 6},
         {"stretched to its size",
-         [&](cairo_t* cr) { drawImage(cr, picture, {2, 4, 20, 10}, 0); }, 4, 8},
+         [&](cairo_t* cr) {
+             drawImage(cr, picture, {2, 4, 20, 10}, 0);
+         },
+         4, 8},
         {"fit into a larger box",
-         [&](cairo_t* cr) { drawImage(cr, picture, {0, 0, 1, 1}, 3, 30, 20); }, 10, 10},
+         [&](cairo_t* cr) {
+             drawImage(cr, picture, {0, 0, 1, 1}, 3, 30, 20);
+         },
+         10, 10},
     };
     for (const Case& c : cases) {
         DenseCanvas canvas(32, 24);
