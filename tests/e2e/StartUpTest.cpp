@@ -8,12 +8,26 @@
 #include "PlayerTest.h"
 #include "app/player/Player.h"
 
+// After GoogleTest: Xlib's macros clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace e2etest {
 namespace {
 
 using StartUp = PlayerTest;
 
 bool white(std::uint32_t rgb) { return red(rgb) > 0xE0 && green(rgb) > 0xE0 && blue(rgb) > 0xE0; }
+
+// Leaves the resources on the X server's root window, as xrdb does for a desktop's settings.
+void setResources(const std::string& display, const std::string& resources) {
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr) << display;
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "RESOURCE_MANAGER", False), XA_STRING,
+                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XCloseDisplay(d);
+}
 
 using StartUpOnEachBrowser = OnEachBrowser;
 
@@ -164,6 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PageMode{"NoBackground", "bg=none", true, false},
                       PageMode{"AlertWhileLoading", "alert=1", true, true},
                       PageMode{"NoLyrics", "lyrics=none&songLength=8", false, true}));
+
+// Scale settings of the desktop that no screen has are told of in one line and passed over: the
+// window is drawn at scale 1, where the test finds everything in its place.
+TEST_F(StartUp, AbsurdScaleSettingsOfTheDesktopAreToldOfOnceAndPassedOver) {
+    ASSERT_NO_FATAL_FAILURE(setResources(x_->display(), "Xft.dpi:\t10000\n"));
+    environment_ = {"GDK_SCALE=0"};
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    const std::string output = player_->output();
+    const std::size_t told = output.find("Xft.dpi 10000");
+    ASSERT_NE(told, std::string::npos) << output;
+    const std::size_t lineStart = output.rfind('\n', told) + 1;
+    const std::string line = output.substr(lineStart, output.find('\n', told) - lineStart);
+    EXPECT_NE(line.find("GDK_SCALE=0"), std::string::npos) << line;
+    EXPECT_EQ(output.find("Xft.dpi", told + 1), std::string::npos) << output;
+    EXPECT_EQ(output.find("GDK_SCALE", lineStart + line.size()), std::string::npos) << output;
+}
 
 }  // namespace
 }  // namespace e2etest
