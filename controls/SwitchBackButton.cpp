@@ -8,7 +8,6 @@
 #include "framework/FrameworkContext.h"
 #include "framework/ImageDrawing.h"
 #include "platform/Messages.h"
-#include "resources/EmbeddedPictures.h"
 #include "resources/SpritePicture.h"
 
 namespace controls {
@@ -38,7 +37,7 @@ framework::ControlId SwitchBackButton::create(framework::ControlId parent, int x
     if (parent) addChild(id, parent);
     setHandCursor(true);
     setKeepsHoverWhileCaptured(true);
-    const int pictureScale = resources::pictureScaleFor(context() ? context()->scale() : 1);
+    const int pictureScale = framework::pictureScaleFor(context() ? context()->scale() : 1);
     for (const Face& face : kFaces) {
         if (!arrows_.imageNamed(face.arrow)) {
             arrows_.loadImage(resources::spritePicture(face.arrow, pictureScale), face.arrow,

@@ -13,39 +13,42 @@ namespace {
 
 enum class Glyph { Cross, Window, TwoWindows, Bar };
 
-// A window outline: one-pixel sides with a two-pixel title bar, its top-left corner at (x, y).
-void windowOutline(cairo_t* cr, float x, float y, float width, float height) {
-    drawing::fillRect(cr, {x, y, width, 2}, kCaptionGlyphColor);
-    drawing::fillRect(cr, {x, y + height - 1, width, 1}, kCaptionGlyphColor);
-    drawing::fillRect(cr, {x, y, 1, height}, kCaptionGlyphColor);
-    drawing::fillRect(cr, {x + width - 1, y, 1, height}, kCaptionGlyphColor);
+// A window outline: sides of a pixel times `s` with a title bar of two, its top-left corner at
+// (x, y).
+void windowOutline(cairo_t* cr, float x, float y, float width, float height, float s) {
+    drawing::fillRect(cr, {x, y, width, 2 * s}, kCaptionGlyphColor);
+    drawing::fillRect(cr, {x, y + height - s, width, s}, kCaptionGlyphColor);
+    drawing::fillRect(cr, {x, y, s, height}, kCaptionGlyphColor);
+    drawing::fillRect(cr, {x + width - s, y, s, height}, kCaptionGlyphColor);
 }
 
-void drawGlyph(cairo_t* cr, Glyph glyph, int width, int height) {
+// The glyph of a button `width` x `height`, every length `s` times as large.
+void drawGlyph(cairo_t* cr, Glyph glyph, int width, int height, float s) {
     // Whole-pixel centre (the odd height rounds down), so that straight lines stay crisp.
-    const float cx = static_cast<float>(width / 2);
-    const float cy = static_cast<float>(height / 2);
+    const float cx = static_cast<float>(width / 2) * s;
+    const float cy = static_cast<float>(height / 2) * s;
     switch (glyph) {
         case Glyph::Cross: {
-            const float arm = 4.5f;
+            const float arm = 4.5f * s;
             const drawing::LineF strokes[] = {{cx - arm, cy - arm, cx + arm, cy + arm},
                                               {cx + arm, cy - arm, cx - arm, cy + arm}};
-            drawing::strokeLines(cr, strokes, 1.5f, kCaptionGlyphColor, drawing::LineCap::Round);
+            drawing::strokeLines(cr, strokes, 1.5f * s, kCaptionGlyphColor,
+                                 drawing::LineCap::Round);
             return;
         }
         case Glyph::Window:
-            windowOutline(cr, cx - 5, cy - 5, 10, 9);
+            windowOutline(cr, cx - 5 * s, cy - 5 * s, 10 * s, 9 * s, s);
             return;
         case Glyph::TwoWindows: {
             // The window behind shows only above and right of the one in front.
-            const float fx = cx - 6, fy = cy - 3;
-            windowOutline(cr, fx + 3, fy - 3, 9, 8);
-            drawing::clearRect(cr, {fx, fy, 9, 8});
-            windowOutline(cr, fx, fy, 9, 8);
+            const float fx = cx - 6 * s, fy = cy - 3 * s;
+            windowOutline(cr, fx + 3 * s, fy - 3 * s, 9 * s, 8 * s, s);
+            drawing::clearRect(cr, {fx, fy, 9 * s, 8 * s});
+            windowOutline(cr, fx, fy, 9 * s, 8 * s, s);
             return;
         }
         case Glyph::Bar:
-            drawing::fillRect(cr, {cx - 5, cy + 2, 10, 2}, kCaptionGlyphColor);
+            drawing::fillRect(cr, {cx - 5 * s, cy + 2 * s, 10 * s, 2 * s}, kCaptionGlyphColor);
             return;
     }
 }
@@ -68,38 +71,50 @@ Look lookOf(CaptionImage which) {
 
 }  // namespace
 
-drawing::Bitmap drawCaptionImage(CaptionImage which) {
+drawing::Bitmap drawCaptionImage(CaptionImage which, int pictureScale) {
     const Look look = lookOf(which);
-    drawing::Bitmap picture(look.width, kCaptionButtonHeight);
+    drawing::Bitmap picture(look.width * pictureScale, kCaptionButtonHeight * pictureScale);
     if (picture.isEmpty()) return picture;
     drawing::CairoContext cr = picture.newGraphics();
     if (look.background) {
         drawing::fillRect(
             cr.get(),
-            {0, 0, static_cast<float>(look.width), static_cast<float>(kCaptionButtonHeight)},
+            {0, 0, static_cast<float>(picture.width()), static_cast<float>(picture.height())},
             look.background);
     }
     // The glyph is drawn on a layer of its own: the restore glyph clears part of itself, which
     // must not punch a hole into the background.
-    drawing::drawInLayer(
-        cr.get(), [&] { drawGlyph(cr.get(), look.glyph, look.width, kCaptionButtonHeight); });
+    drawing::drawInLayer(cr.get(), [&] {
+        drawGlyph(cr.get(), look.glyph, look.width, kCaptionButtonHeight,
+                  static_cast<float>(pictureScale));
+    });
     cr.reset();
     picture.flush();
     return picture;
 }
 
-std::span<const std::uint8_t> captionImagePng(CaptionImage which) {
-    static const std::array<std::vector<std::uint8_t>, kCaptionImageCount> encoded = [] {
-        std::array<std::vector<std::uint8_t>, kCaptionImageCount> all;
+std::span<const std::uint8_t> captionImagePng(CaptionImage which, int pictureScale) {
+    using Encoded = std::array<std::vector<std::uint8_t>, kCaptionImageCount>;
+    auto encodeAll = [](int scale) {
+        Encoded all;
         for (int i = 0; i < kCaptionImageCount; ++i) {
-            all[i] = drawing::Image::fromBitmap(drawCaptionImage(static_cast<CaptionImage>(i)))
-                         .encode(drawing::ImageFormat::Png);
+            all[i] =
+                drawing::Image::fromBitmap(drawCaptionImage(static_cast<CaptionImage>(i), scale))
+                    .encode(drawing::ImageFormat::Png);
         }
         return all;
-    }();
+    };
     const int index = static_cast<int>(which);
     if (index < 0 || index >= kCaptionImageCount) return {};
-    return encoded[index];
+    if (pictureScale == 1) {
+        static const Encoded once = encodeAll(1);
+        return once[index];
+    }
+    if (pictureScale == 2) {
+        static const Encoded twice = encodeAll(2);
+        return twice[index];
+    }
+    return {};
 }
 
 }  // namespace framework

@@ -41,9 +41,10 @@ constexpr std::uint32_t kCaptionHoverColor = 0xFF438BDD;  // 67, 139, 221
 constexpr std::uint32_t kCaptionDownColor = 0xFF327DD2;   // 50, 125, 210
 constexpr std::uint32_t kCaptionGlyphColor = 0xFFF2F2F2;
 
-// The picture drawn afresh.
-drawing::Bitmap drawCaptionImage(CaptionImage which);
-// The picture as PNG bytes; drawn and encoded once per process, then kept.
-std::span<const std::uint8_t> captionImagePng(CaptionImage which);
+// The picture drawn afresh, `pictureScale` times as large (2 for screens of twice the density).
+drawing::Bitmap drawCaptionImage(CaptionImage which, int pictureScale = 1);
+// The picture as PNG bytes, drawn at its size (1) or twice it (2); drawn and encoded once per
+// process and scale, then kept. Empty for any other scale.
+std::span<const std::uint8_t> captionImagePng(CaptionImage which, int pictureScale = 1);
 
 }  // namespace framework

@@ -9,6 +9,10 @@ namespace {
 std::size_t bytesHeld = 0;
 }  // namespace
 
+int pictureScaleFor(double windowScale) {
+    return windowScale > 1 ? 2 : 1;
+}
+
 std::size_t ImageStore::bytesHeldByAll() {
     return bytesHeld;
 }

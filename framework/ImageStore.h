@@ -10,6 +10,12 @@
 
 namespace framework {
 
+// The program's own pictures are drawn at their size (picture scale 1) and at twice it (2), for
+// screens of twice the density. The one of the two to draw on a window of the scale: twice for
+// any scale above 1, since shrunk to 1.5 or enlarged to 3 it stays sharper than the other
+// enlarged.
+int pictureScaleFor(double windowScale);
+
 // Pictures decoded from bytes in memory, kept with the bytes they came from and an optional name,
 // and released together. Controls only borrow the images: a pointer stays valid until the image
 // is released through the store (or the store goes). The images share the bytes, so a user that

@@ -35,10 +35,6 @@ std::span<const std::uint8_t> fileAtScale(std::string_view fileName, int picture
 
 }  // namespace
 
-int pictureScaleFor(double displayScale) {
-    return displayScale > 1 ? 2 : 1;
-}
-
 std::span<const std::uint8_t> embeddedPicture(std::string_view name, int pictureScale) {
     for (const auto& [pictureName, fileName] : pictureFiles) {
         if (pictureName == name) return fileAtScale(fileName, pictureScale);

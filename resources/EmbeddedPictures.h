@@ -7,9 +7,7 @@
 namespace resources {
 
 // Every picture is carried drawn at its size (1) and at twice it (2), for screens of twice the
-// density. The one of the two to draw at a display scale: twice for any scale above 1, since
-// shrunk to 1.5 or enlarged to 3 it stays sharper than the other enlarged.
-int pictureScaleFor(double displayScale);
+// density (framework::pictureScaleFor tells which suits a window).
 
 // The bytes of the pictures the player carries inside the program, by the names under which it
 // stores them: "播放", "暂停", "下一曲", "红心",

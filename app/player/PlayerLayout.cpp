@@ -119,7 +119,7 @@ double Player::windowScale() const {
 }
 
 int Player::pictureScale() const {
-    return resources::pictureScaleFor(windowScale());
+    return framework::pictureScaleFor(windowScale());
 }
 
 }  // namespace app

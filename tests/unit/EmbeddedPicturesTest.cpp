@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "drawing/Image.h"
@@ -124,12 +123,7 @@ TEST(EmbeddedPicturesTest, EveryPictureIsDrawnAgainAtTwiceItsSize) {
     }
 }
 
-TEST(EmbeddedPicturesTest, TheDrawingTwiceAsLargeServesEveryScaleAboveOne) {
-    const std::pair<double, int> rows[] = {{1, 1}, {1.25, 2}, {1.5, 2}, {1.75, 2},
-                                           {2, 2}, {3, 2},    {0.5, 1}};
-    for (const auto& [scale, pictureScale] : rows) {
-        EXPECT_EQ(pictureScaleFor(scale), pictureScale) << scale;
-    }
+TEST(EmbeddedPicturesTest, PicturesComeAtTheirSizeOrTwiceItOnly) {
     // At its own size every picture is the one drawn at its size.
     EXPECT_EQ(embeddedPicture("播放").data(), embeddedPicture("播放", 1).data());
     EXPECT_EQ(spriteSheet().data(), spriteSheet(1).data());

@@ -4,6 +4,9 @@
 #include "drawing/ImageFormat.h"
 #include "framework/ImageStore.h"
 
+#include <utility>
+#include <vector>
+
 using framework::ImageStore;
 
 namespace {
@@ -117,4 +120,23 @@ TEST(ImageStore, MissingNamesUndecodableBytesAndEmptyNames) {
     EXPECT_TRUE(store.bytesNamed("missing").empty());
     EXPECT_FALSE(unnamed->isNull());
     EXPECT_EQ(store.size(), 3u);
+}
+
+TEST(ImageStore, PicturesTwiceAsLargeServeEveryScaleAboveOneAndKeepTheirScale) {
+    const std::pair<double, int> rows[] = {{1, 1}, {1.25, 2}, {1.5, 2}, {1.75, 2},
+                                           {2, 2}, {3, 2},    {0.5, 1}};
+    for (const auto& [scale, pictureScale] : rows) {
+        EXPECT_EQ(framework::pictureScaleFor(scale), pictureScale) << scale;
+    }
+    drawing::Bitmap bitmap(4, 2);
+    const std::vector<std::uint8_t> png =
+        drawing::Image::fromBitmap(std::move(bitmap)).encode(drawing::ImageFormat::Png);
+    framework::ImageStore store;
+    EXPECT_EQ(store.loadImage(png, "once")->pictureScale(), 1);
+    const drawing::Image* twice = store.loadImage(png, "twice", 2);
+    EXPECT_EQ(twice->pictureScale(), 2);
+    // Also once its pixels were let go of and decoded again.
+    twice->releasePixels();
+    EXPECT_EQ(twice->bitmap().width(), 4);
+    EXPECT_EQ(store.imageNamed("twice")->pictureScale(), 2);
 }
