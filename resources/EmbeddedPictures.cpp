@@ -34,4 +34,8 @@ std::span<const std::uint8_t> spriteSheet() {
     return embeddedFile("sprites.png");
 }
 
+std::span<const std::uint8_t> programIcon() {
+    return embeddedFile("lanqifm-48.png");
+}
+
 }  // namespace resources

@@ -16,4 +16,7 @@ std::span<const std::uint8_t> embeddedPicture(std::string_view name);
 // icons are cut from.
 std::span<const std::uint8_t> spriteSheet();
 
+// The bytes of the program's icon (PNG, 48 x 48), the one the desktop's menus show.
+std::span<const std::uint8_t> programIcon();
+
 }  // namespace resources
