@@ -46,4 +46,8 @@ std::span<const std::uint8_t> spriteSheet(int pictureScale) {
     return fileAtScale("sprites.png", pictureScale);
 }
 
+std::span<const std::uint8_t> programIcon() {
+    return embeddedFile("lanqifm-48.png");
+}
+
 }  // namespace resources

@@ -19,4 +19,7 @@ std::span<const std::uint8_t> embeddedPicture(std::string_view name, int picture
 // logo, the switch arrows and the channel icons are cut from; empty for another scale.
 std::span<const std::uint8_t> spriteSheet(int pictureScale = 1);
 
+// The bytes of the program's icon (PNG, 48 x 48), the one the desktop's menus show.
+std::span<const std::uint8_t> programIcon();
+
 }  // namespace resources

@@ -106,7 +106,7 @@ const sd_bus_vtable kPlayerVtable[] = {
 }  // namespace
 
 MprisService::MprisService(SessionBus& session, Commands commands)
-    : session_(session), loop_(session.loop()), commands_(std::move(commands)) {}
+    : session_(session), loop_(session.loop()), commands_(std::move(commands)), waiting_(session) {}
 
 MprisService::~MprisService() {
     if (nextTimer_) loop_.killTimer(nextTimer_);
@@ -141,15 +141,12 @@ bool MprisService::start() {
         disconnect();
         return false;
     }
-    followUp_ = session_.afterMessages([this] { runCommands(); });
     // What arrived while waiting for the name's answer is only in the library's memory now.
     session_.catchUp();
     return session_.connected();
 }
 
 void MprisService::disconnect() {
-    if (followUp_) session_.forget(followUp_);
-    followUp_ = 0;
     rootSlot_ = sd_bus_slot_unref(rootSlot_);
     playerSlot_ = sd_bus_slot_unref(playerSlot_);
     // The name goes back with the connection when it closes; a service that ends before it
@@ -158,18 +155,6 @@ void MprisService::disconnect() {
         sd_bus_release_name_async(session_.bus(), nullptr, busName_.c_str(), nullptr, nullptr);
         session_.sent();
     }
-}
-
-void MprisService::runCommands() {
-    // A command that runs the loop may bring more commands; the outer call runs them in order.
-    if (running_) return;
-    running_ = true;
-    while (!waiting_.empty()) {
-        const Command command = waiting_.front();
-        waiting_.pop_front();
-        run(command);
-    }
-    running_ = false;
 }
 
 void MprisService::run(Command command) {
@@ -186,9 +171,7 @@ void MprisService::run(Command command) {
 }
 
 bool MprisService::request(Command command) {
-    if (waiting_.size() >= kMaxWaiting) return false;
-    waiting_.push_back(command);
-    return true;
+    return waiting_.add([this, command] { run(command); });
 }
 
 bool MprisService::requestNext() {
@@ -203,7 +186,7 @@ bool MprisService::requestNext() {
         if (!nextFolded_) return;
         nextFolded_ = false;
         requestNext();
-        runCommands();
+        waiting_.run();
     });
     return true;
 }
@@ -262,10 +245,7 @@ int MprisBusEntries::onMethod(sd_bus_message* message, void* userdata, sd_bus_er
                                 "岚栖FM plays its station page and opens no other address");
     }
     // Previous, Seek and SetPosition have no effect: CanGoPrevious and CanSeek are false.
-    if (!accepted) {
-        return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED,
-                                "too many commands are waiting; try again later");
-    }
+    if (!accepted) return WaitingCommands::refuse(error);
     return sd_bus_reply_method_return(message, "");
 }
 

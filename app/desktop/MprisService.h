@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "app/desktop/SessionBus.h"
+#include "app/desktop/WaitingCommands.h"
 #include "platform/EventLoop.h"
 
 struct sd_bus_slot;
@@ -30,9 +30,6 @@ class MprisService {
 public:
     static constexpr const char* kBusName = "org.mpris.MediaPlayer2.lanqifm";
     static constexpr std::chrono::milliseconds kNextSpacing{250};
-    // Commands waiting to run beyond this are refused with an error to the client that sent
-    // them.
-    static constexpr std::size_t kMaxWaiting = 32;
 
     struct Commands {
         std::function<void()> playPause;
@@ -75,7 +72,6 @@ private:
 
     MprisService(SessionBus& session, Commands commands);
     bool start();
-    void runCommands();
     void disconnect();
     void announce(const char* property);
     // Queues a command; false when too many wait.
@@ -92,7 +88,6 @@ private:
     Commands commands_;
     sd_bus_slot* rootSlot_ = nullptr;
     sd_bus_slot* playerSlot_ = nullptr;
-    std::size_t followUp_ = 0;
     std::string busName_;
 
     bool playing_ = false;
@@ -100,8 +95,7 @@ private:
     std::uint64_t track_ = 0;
     std::string coverAddress_;
 
-    std::deque<Command> waiting_;
-    bool running_ = false;
+    WaitingCommands waiting_;
     platform::EventLoop::TimerId nextTimer_ = 0;
     bool nextFolded_ = false;
 };

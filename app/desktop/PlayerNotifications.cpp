@@ -1,10 +1,6 @@
 #include "app/desktop/PlayerNotifications.h"
 
-#include <algorithm>
 #include <cmath>
-
-#include "drawing/Image.h"
-#include "drawing/Transforms.h"
 
 namespace app {
 
@@ -26,15 +22,19 @@ void PlayerNotifications::connect(SessionBus& session) {
 }
 
 SongNotifier::Actions PlayerNotifications::actions() {
-    // A choice in the bubble is the user's input as much as a click. The like row plugs in here
-    // once the page offers like.
+    // A choice in the bubble is the user's input as much as a click.
     return {
         .next =
             [this] {
                 player_.noteUserInput();
                 player_.playNext();
             },
-        .like = {},
+        // 喜欢 only likes: a song liked since its bubble came is not taken back by it.
+        .like =
+            [this] {
+                player_.noteUserInput();
+                if (!player_.state().song.liked) player_.toggleLike();
+            },
     };
 }
 
@@ -59,7 +59,8 @@ void PlayerNotifications::follow(const PlayerState& state) {
 }
 
 void PlayerNotifications::tell() {
-    const SongFacts& song = player_.state().song;
+    const PlayerState& state = player_.state();
+    const SongFacts& song = state.song;
     if (song.title.empty() || song.title != seen_) return;
     if (told_ != song.title && windowActive_ && windowActive_()) return;
     told_ = song.title;
@@ -67,37 +68,14 @@ void PlayerNotifications::tell() {
     // Told once with it: a later tell is only for a cover yet to come.
     coverBefore_ = song.cover;
     const int coverSide = static_cast<int>(std::lround(kCoverSide * player_.windowScale()));
-    notifier_->show({song.title, song.artist, song.album,
-                     songCover ? pictureOf(song.cover, coverSide) : SongNotifier::Picture()});
-}
-
-SongNotifier::Picture PlayerNotifications::pictureOf(const drawing::Image* cover, int side) {
-    if (!cover || cover->isNull()) return {};
-    const drawing::Bitmap& full = cover->bitmap();
-    if (full.isEmpty()) return {};
-    const int longer = std::max(full.width(), full.height());
-    const double scale = longer > side ? static_cast<double>(side) / longer : 1.0;
-    const int width = std::max(1, static_cast<int>(full.width() * scale));
-    const int height = std::max(1, static_cast<int>(full.height() * scale));
-    const drawing::Bitmap scaled = drawing::scaledCopy(full, width, height);
-    if (scaled.isEmpty()) return {};
-    SongNotifier::Picture picture{width, height, {}};
-    picture.rgba.reserve(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = scaled.row(y);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = row[x];
-            const std::uint32_t alpha = pixel >> 24;
-            auto straight = [alpha](std::uint32_t channel) {
-                return static_cast<std::uint8_t>(alpha ? std::min<std::uint32_t>(255, channel * 255 / alpha) : 0);
-            };
-            picture.rgba.push_back(straight((pixel >> 16) & 0xFF));
-            picture.rgba.push_back(straight((pixel >> 8) & 0xFF));
-            picture.rgba.push_back(straight(pixel & 0xFF));
-            picture.rgba.push_back(static_cast<std::uint8_t>(alpha));
-        }
-    }
-    return picture;
+    notifier_->show({
+        .title = song.title,
+        .artist = song.artist,
+        .album = song.album,
+        .cover = songCover ? BusPicture::of(song.cover, coverSide, BusPicture::Order::Rgba)
+                           : BusPicture(),
+        .likable = state.offers.like && !song.liked,
+    });
 }
 
 }  // namespace app

@@ -35,10 +35,6 @@ public:
 
     void connect(SessionBus& session);
 
-    // The cover as a notification carries it: no larger than `side` on either side, its colours
-    // no longer premultiplied. Empty for a missing picture.
-    static SongNotifier::Picture pictureOf(const drawing::Image* cover, int side);
-
 private:
     void follow(const PlayerState& state);
     void tell();

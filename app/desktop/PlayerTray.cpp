@@ -1,6 +1,8 @@
 #include "app/desktop/PlayerTray.h"
 
 #include "app/station/ChannelCatalogue.h"
+#include "drawing/Image.h"
+#include "resources/EmbeddedPictures.h"
 
 namespace app {
 
@@ -34,11 +36,23 @@ PlayerTray::~PlayerTray() {
 }
 
 void PlayerTray::connect(SessionBus& session) {
-    icon_ = TrayIcon::connect(session, {
-                                           .activate = [this] { player_.toggleWindow(); },
-                                           .choose = [this](int id) { choose(id); },
-                                       });
+    icon_ = TrayIcon::connect(session,
+                              {
+                                  .activate = [this] { player_.toggleWindow(); },
+                                  .choose = [this](int id) { choose(id); },
+                              },
+                              iconPixmaps());
     follow(player_.state());
+}
+
+std::vector<BusPicture> PlayerTray::iconPixmaps() {
+    const drawing::Image icon = drawing::Image::decode(resources::programIcon());
+    std::vector<BusPicture> pixmaps;
+    for (const int side : {16, 22, 24, 32, 48}) {
+        BusPicture pixmap = BusPicture::of(&icon, side, BusPicture::Order::Argb);
+        if (!pixmap.bytes.empty()) pixmaps.push_back(std::move(pixmap));
+    }
+    return pixmaps;
 }
 
 std::vector<TrayIcon::MenuItem> PlayerTray::menuFor(const PlayerState& state) {
@@ -61,18 +75,24 @@ std::vector<TrayIcon::MenuItem> PlayerTray::menuFor(const PlayerState& state) {
         }
         channels.children.push_back(std::move(category));
     }
-    // The like and never-again rows of the page plug in after 下一首 once a page offers them.
-    return {
+    std::vector<TrayIcon::MenuItem> menu{
         entry(kPlayPause, state.play == PlayState::Playing ? "暂停" : "继续"),
         entry(kNext, "下一首"),
-        separator(3),
-        std::move(scenes),
-        std::move(channels),
-        separator(4),
-        entry(kWindow, state.windowHidden ? "显示窗口" : "隐藏窗口"),
-        separator(6),
-        entry(kQuit, "退出"),
     };
+    // The page's own commands, where it has them.
+    if (state.offers.like) {
+        menu.push_back(entry(kLike, "喜欢"));
+        menu.back().checked = state.song.liked;
+    }
+    if (state.offers.trash) menu.push_back(entry(kTrash, "不再播放"));
+    menu.push_back(separator(3));
+    menu.push_back(std::move(scenes));
+    menu.push_back(std::move(channels));
+    menu.push_back(separator(4));
+    menu.push_back(entry(kWindow, state.windowHidden ? "显示窗口" : "隐藏窗口"));
+    menu.push_back(separator(6));
+    menu.push_back(entry(kQuit, "退出"));
+    return menu;
 }
 
 void PlayerTray::follow(const PlayerState& state) {
@@ -94,6 +114,10 @@ void PlayerTray::choose(int id) {
         player_.togglePlayback();
     } else if (id == kNext) {
         player_.playNext();
+    } else if (id == kLike) {
+        player_.toggleLike();
+    } else if (id == kTrash) {
+        player_.trashSong();
     } else if (id == kWindow) {
         player_.toggleWindow();
     } else if (id == kQuit) {

@@ -19,6 +19,8 @@ public:
     enum Entry : int {
         kPlayPause = 1,
         kNext = 2,
+        kLike = 8,
+        kTrash = 9,
         kWindow = 5,
         kQuit = 7,
         kScenes = 10,
@@ -38,6 +40,9 @@ public:
 
     // The menu for the state.
     static std::vector<TrayIcon::MenuItem> menuFor(const PlayerState& state);
+    // The program's icon in the sizes panels draw it at, for a panel that does not find it by
+    // its name.
+    static std::vector<BusPicture> iconPixmaps();
 
 private:
     void follow(const PlayerState& state);

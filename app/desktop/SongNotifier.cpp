@@ -60,7 +60,7 @@ int appendStringHint(sd_bus_message* m, const char* key, const char* value) {
     return r;
 }
 
-int appendImageHint(sd_bus_message* m, const SongNotifier::Picture& picture) {
+int appendImageHint(sd_bus_message* m, const BusPicture& picture) {
     const int rowBytes = picture.width * 4;
     int r = sd_bus_message_open_container(m, 'e', "sv");
     if (r >= 0) r = sd_bus_message_append(m, "s", "image-data");
@@ -69,7 +69,7 @@ int appendImageHint(sd_bus_message* m, const SongNotifier::Picture& picture) {
     if (r >= 0) {
         r = sd_bus_message_append(m, "iiibii", picture.width, picture.height, rowBytes, 1, 8, 4);
     }
-    if (r >= 0) r = sd_bus_message_append_array(m, 'y', picture.rgba.data(), picture.rgba.size());
+    if (r >= 0) r = sd_bus_message_append_array(m, 'y', picture.bytes.data(), picture.bytes.size());
     if (r >= 0) r = sd_bus_message_close_container(m);
     if (r >= 0) r = sd_bus_message_close_container(m);
     if (r >= 0) r = sd_bus_message_close_container(m);
@@ -115,7 +115,10 @@ struct NotifierBusEntries {
         if (sd_bus_message_read(signal, "us", &id, &key) < 0) return 0;
         // Other programs' bubbles, and this one's older ones, are none of the player's.
         if (id == 0 || id != notifier.bubble_) return 0;
-        notifier.chosen_.emplace_back(key);
+        const std::string_view chosen = key;
+        // A flood of choices beyond what waits already is dropped: a signal has no answer.
+        if (chosen == SongNotifier::kNextAction) notifier.chosen_.add(notifier.actions_.next);
+        if (chosen == SongNotifier::kLikeAction) notifier.chosen_.add(notifier.actions_.like);
         return 0;
     }
     static int onOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*) {
@@ -133,10 +136,9 @@ struct NotifierBusEntries {
 };
 
 SongNotifier::SongNotifier(SessionBus& session, Actions actions)
-    : session_(session), actions_(std::move(actions)) {}
+    : session_(session), actions_(std::move(actions)), chosen_(session) {}
 
 SongNotifier::~SongNotifier() {
-    if (followUp_) session_.forget(followUp_);
     sd_bus_slot_unref(actionSlot_);
     sd_bus_slot_unref(ownerSlot_);
     // Unreferencing a call's slot also forgets its answer.
@@ -160,7 +162,6 @@ bool SongNotifier::start() {
                                nullptr, this) < 0) {
         return false;
     }
-    followUp_ = session_.afterMessages([this] { runChosen(); });
     askCapabilities();
     return true;
 }
@@ -201,29 +202,18 @@ void SongNotifier::send(const Song& song) {
     if (r >= 0 && hasActions_ && actions_.next) {
         r = sd_bus_message_append(m, "ss", kNextAction, "下一首");
     }
-    if (r >= 0 && hasActions_ && actions_.like) {
+    if (r >= 0 && hasActions_ && actions_.like && song.likable) {
         r = sd_bus_message_append(m, "ss", kLikeAction, "喜欢");
     }
     if (r >= 0) r = sd_bus_message_close_container(m);
     if (r >= 0) r = sd_bus_message_open_container(m, 'a', "{sv}");
     if (r >= 0) r = appendStringHint(m, "desktop-entry", kAppIcon);
-    if (r >= 0 && !song.cover.rgba.empty()) r = appendImageHint(m, song.cover);
+    if (r >= 0 && !song.cover.bytes.empty()) r = appendImageHint(m, song.cover);
     if (r >= 0) r = sd_bus_message_close_container(m);
     if (r >= 0) r = sd_bus_message_append(m, "i", kServerExpiry);
     if (r >= 0) r = sd_bus_call_async(bus, &notifyCall_, m, &NotifierBusEntries::onNotified, this, 0);
     sd_bus_message_unref(m);
     session_.sent();
-}
-
-void SongNotifier::runChosen() {
-    while (!chosen_.empty()) {
-        const std::string key = std::move(chosen_.front());
-        chosen_.pop_front();
-        const std::function<void()>& action = key == kNextAction   ? actions_.next
-                                              : key == kLikeAction ? actions_.like
-                                                                   : std::function<void()>();
-        if (action) action();
-    }
 }
 
 }  // namespace app

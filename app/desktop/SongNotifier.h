@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/desktop/BusPicture.h"
 #include "app/desktop/SessionBus.h"
+#include "app/desktop/WaitingCommands.h"
 
 struct sd_bus_slot;
 
@@ -30,21 +31,17 @@ public:
 
     struct Actions {
         std::function<void()> next;
-        // Empty while the page offers no like: the bubble then has no such button.
+        // Offered only for a likable song.
         std::function<void()> like;
-    };
-    // The cover as the notification's image-data hint wants it: rows of RGBA bytes.
-    struct Picture {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint8_t> rgba;
-        bool operator==(const Picture&) const = default;
     };
     struct Song {
         std::string title;
         std::string artist;
         std::string album;
-        Picture cover;
+        // As the notification's image-data hint wants it: RGBA.
+        BusPicture cover;
+        // Whether the bubble offers 喜欢: the page can like the song, and it is not liked yet.
+        bool likable = false;
         bool operator==(const Song&) const = default;
     };
 
@@ -66,7 +63,6 @@ private:
     bool start();
     void askCapabilities();
     void send(const Song& song);
-    void runChosen();
 
     friend struct NotifierBusEntries;
 
@@ -76,11 +72,10 @@ private:
     sd_bus_slot* ownerSlot_ = nullptr;
     sd_bus_slot* capabilitiesCall_ = nullptr;
     sd_bus_slot* notifyCall_ = nullptr;
-    std::size_t followUp_ = 0;
     std::uint32_t bubble_ = 0;
     bool hasActions_ = false;
     std::unique_ptr<Song> waiting_;
-    std::deque<std::string> chosen_;
+    WaitingCommands chosen_;
 };
 
 }  // namespace app

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "app/desktop/BusText.h"
 
@@ -46,31 +50,94 @@ Names readNames(sd_bus_message* m) {
     return names;
 }
 
-template <typename... Values>
-int appendProperty(sd_bus_message* m, const char* key, const char* signature, Values... values) {
-    int r = sd_bus_message_open_container(m, 'e', "sv");
-    if (r >= 0) r = sd_bus_message_append(m, "s", key);
-    if (r >= 0) r = sd_bus_message_append(m, "v", signature, values...);
+// A property of a menu entry as the menu interface carries it.
+struct Property {
+    std::string_view key;
+    std::variant<std::string, bool, std::int32_t> value;
+    bool operator==(const Property&) const = default;
+};
+using Properties = std::vector<Property>;
+
+// What a panel assumes of a property an entry leaves out.
+const Property kDefaults[] = {
+    {"type", std::string("standard")}, {"label", std::string()},
+    {"enabled", true},                 {"visible", true},
+    {"toggle-type", std::string()},    {"toggle-state", std::int32_t{-1}},
+    {"children-display", std::string()},
+};
+
+// The entry's properties other than their defaults, as the interface asks them to be sent.
+Properties propertiesOf(const TrayIcon::MenuItem& item) {
+    Properties properties;
+    if (item.separator) {
+        properties.push_back({"type", std::string("separator")});
+    } else if (item.id != 0) {
+        properties.push_back({"label", validUtf8(item.label)});
+        if (!item.enabled) properties.push_back({"enabled", false});
+        if (item.checked) {
+            properties.push_back({"toggle-type", std::string("checkmark")});
+            properties.push_back({"toggle-state", std::int32_t{*item.checked ? 1 : 0}});
+        }
+    }
+    if (!item.children.empty()) properties.push_back({"children-display", std::string("submenu")});
+    return properties;
+}
+
+int appendValue(sd_bus_message* m, const Property& property) {
+    if (const auto* text = std::get_if<std::string>(&property.value)) {
+        return sd_bus_message_append(m, "v", "s", text->c_str());
+    }
+    if (const auto* flag = std::get_if<bool>(&property.value)) {
+        return sd_bus_message_append(m, "v", "b", *flag ? 1 : 0);
+    }
+    return sd_bus_message_append(m, "v", "i", std::get<std::int32_t>(property.value));
+}
+
+int appendProperties(sd_bus_message* m, const Properties& properties, const Names& names) {
+    int r = sd_bus_message_open_container(m, 'a', "{sv}");
+    for (const Property& property : properties) {
+        if (r < 0 || !wanted(names, property.key)) continue;
+        const std::string key(property.key);
+        r = sd_bus_message_open_container(m, 'e', "sv");
+        if (r >= 0) r = sd_bus_message_append(m, "s", key.c_str());
+        if (r >= 0) r = appendValue(m, property);
+        if (r >= 0) r = sd_bus_message_close_container(m);
+    }
     if (r >= 0) r = sd_bus_message_close_container(m);
     return r;
 }
 
-int appendProperties(sd_bus_message* m, const TrayIcon::MenuItem& item, const Names& names) {
-    int r = sd_bus_message_open_container(m, 'a', "{sv}");
-    if (item.separator) {
-        if (r >= 0 && wanted(names, "type")) r = appendProperty(m, "type", "s", "separator");
-    } else if (item.id != 0) {
-        const std::string label = validUtf8(item.label);
-        if (r >= 0 && wanted(names, "label")) r = appendProperty(m, "label", "s", label.c_str());
-        if (r >= 0 && wanted(names, "enabled")) {
-            r = appendProperty(m, "enabled", "b", item.enabled ? 1 : 0);
-        }
-    }
-    if (r >= 0 && !item.children.empty() && wanted(names, "children-display")) {
-        r = appendProperty(m, "children-display", "s", "submenu");
+int appendPixmaps(sd_bus_message* m, const std::vector<BusPicture>& pixmaps) {
+    int r = sd_bus_message_open_container(m, 'a', "(iiay)");
+    for (const BusPicture& pixmap : pixmaps) {
+        if (r >= 0) r = sd_bus_message_open_container(m, 'r', "iiay");
+        if (r >= 0) r = sd_bus_message_append(m, "ii", pixmap.width, pixmap.height);
+        if (r >= 0) r = sd_bus_message_append_array(m, 'y', pixmap.bytes.data(), pixmap.bytes.size());
+        if (r >= 0) r = sd_bus_message_close_container(m);
     }
     if (r >= 0) r = sd_bus_message_close_container(m);
     return r;
+}
+
+void collectEntries(const TrayIcon::MenuItem& item, std::map<int, const TrayIcon::MenuItem*>& out) {
+    out[item.id] = &item;
+    for (const auto& child : item.children) collectEntries(child, out);
+}
+
+// The entries whose children are other entries in `after` than in `before`, or stand in another
+// order.
+void collectReshaped(const TrayIcon::MenuItem& before, const TrayIcon::MenuItem& after,
+                     std::vector<std::int32_t>& out) {
+    const bool same = std::equal(before.children.begin(), before.children.end(),
+                                 after.children.begin(), after.children.end(),
+                                 [](const auto& a, const auto& b) { return a.id == b.id; });
+    if (!same) {
+        out.push_back(after.id);
+        return;
+    }
+    for (std::size_t i = 0; i < after.children.size(); ++i) {
+        collectReshaped(before.children[i], after.children[i], out);
+    }
 }
 
 // One entry of the layout and, `depth` levels down (-1: all), its children.
@@ -78,7 +145,7 @@ int appendLayout(sd_bus_message* m, const TrayIcon::MenuItem& item, int depth,
                  const Names& names) {
     int r = sd_bus_message_open_container(m, 'r', "ia{sv}av");
     if (r >= 0) r = sd_bus_message_append(m, "i", item.id);
-    if (r >= 0) r = appendProperties(m, item, names);
+    if (r >= 0) r = appendProperties(m, propertiesOf(item), names);
     if (r >= 0) r = sd_bus_message_open_container(m, 'a', "v");
     if (depth != 0) {
         for (const auto& child : item.children) {
@@ -90,6 +157,77 @@ int appendLayout(sd_bus_message* m, const TrayIcon::MenuItem& item, int depth,
     if (r >= 0) r = sd_bus_message_close_container(m);
     if (r >= 0) r = sd_bus_message_close_container(m);
     return r;
+}
+
+// The properties an entry that is in both menus has anew, and those it no longer has.
+struct PropertyChange {
+    std::int32_t id;
+    Properties updated;
+    std::vector<std::string> removed;
+};
+
+// Leaves out the entries under `reread`, which the panel reads again whole.
+std::vector<PropertyChange> propertyChanges(const TrayIcon::MenuItem& before,
+                                            const TrayIcon::MenuItem& after,
+                                            const TrayIcon::MenuItem* reread) {
+    std::map<int, const TrayIcon::MenuItem*> old;
+    collectEntries(before, old);
+    std::map<int, const TrayIcon::MenuItem*> now;
+    collectEntries(after, now);
+    if (reread) {
+        std::map<int, const TrayIcon::MenuItem*> known;
+        collectEntries(*reread, known);
+        for (const auto& entry : known) now.erase(entry.first);
+    }
+    std::vector<PropertyChange> changes;
+    for (const auto& [id, item] : now) {
+        const auto was = old.find(id);
+        if (was == old.end()) continue;
+        PropertyChange change{id, {}, {}};
+        const Properties had = propertiesOf(*was->second);
+        const Properties has = propertiesOf(*item);
+        for (const Property& property : has) {
+            if (std::find(had.begin(), had.end(), property) == had.end()) {
+                change.updated.push_back(property);
+            }
+        }
+        for (const Property& property : had) {
+            const bool kept = std::any_of(has.begin(), has.end(), [&](const Property& other) {
+                return other.key == property.key;
+            });
+            if (!kept) change.removed.emplace_back(property.key);
+        }
+        if (!change.updated.empty() || !change.removed.empty()) changes.push_back(std::move(change));
+    }
+    return changes;
+}
+
+void sendPropertyChanges(sd_bus* bus, const std::vector<PropertyChange>& changes) {
+    sd_bus_message* m = nullptr;
+    int r = sd_bus_message_new_signal(bus, &m, TrayIcon::kMenuPath, kMenuInterface,
+                                      "ItemsPropertiesUpdated");
+    if (r >= 0) r = sd_bus_message_open_container(m, 'a', "(ia{sv})");
+    for (const PropertyChange& change : changes) {
+        if (r >= 0) r = sd_bus_message_open_container(m, 'r', "ia{sv}");
+        if (r >= 0) r = sd_bus_message_append(m, "i", change.id);
+        if (r >= 0) r = appendProperties(m, change.updated, {});
+        if (r >= 0) r = sd_bus_message_close_container(m);
+    }
+    if (r >= 0) r = sd_bus_message_close_container(m);
+    if (r >= 0) r = sd_bus_message_open_container(m, 'a', "(ias)");
+    for (const PropertyChange& change : changes) {
+        if (r >= 0) r = sd_bus_message_open_container(m, 'r', "ias");
+        if (r >= 0) r = sd_bus_message_append(m, "i", change.id);
+        if (r >= 0) r = sd_bus_message_open_container(m, 'a', "s");
+        for (const std::string& key : change.removed) {
+            if (r >= 0) r = sd_bus_message_append(m, "s", key.c_str());
+        }
+        if (r >= 0) r = sd_bus_message_close_container(m);
+        if (r >= 0) r = sd_bus_message_close_container(m);
+    }
+    if (r >= 0) r = sd_bus_message_close_container(m);
+    if (r >= 0) sd_bus_send(bus, m, nullptr);
+    sd_bus_message_unref(m);
 }
 
 // Answers with the ids of the entries that are not there, after an empty list when `updates`.
@@ -110,29 +248,25 @@ int noSuchEntry(sd_bus_error* error) {
     return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the menu has no entry with this id");
 }
 
-int tooManyWaiting(sd_bus_error* error) {
-    return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED,
-                            "too many choices are waiting; try again later");
-}
-
 }  // namespace
 
 struct TrayBusEntries {
     static TrayIcon& of(void* self) { return *static_cast<TrayIcon*>(self); }
 
-    // A choice of the user's: queued to run after this wake-up's messages. False when too many
+    // A choice of the user's, by the entry's id (0: a click on the icon). False when too many
     // wait already.
     static bool queue(TrayIcon& tray, int id) {
-        if (tray.waiting_.size() >= TrayIcon::kMaxWaiting) return false;
-        tray.waiting_.push_back(id);
-        return true;
+        if (id == 0) return tray.choices_.add(tray.commands_.activate);
+        return tray.choices_.add([&tray, id] {
+            if (tray.commands_.choose) tray.commands_.choose(id);
+        });
     }
 
     static int onItemMethod(sd_bus_message* m, void* self, sd_bus_error* error) {
         const std::string_view member = sd_bus_message_get_member(m);
         // A secondary click, the context menu (the panel draws it from the menu) and scrolling
         // do nothing.
-        if (member == "Activate" && !queue(of(self), 0)) return tooManyWaiting(error);
+        if (member == "Activate" && !queue(of(self), 0)) return WaitingCommands::refuse(error);
         return sd_bus_reply_method_return(m, "");
     }
 
@@ -154,6 +288,7 @@ struct TrayBusEntries {
             return sd_bus_message_append(reply, "(sa(iiay)ss)", kIconName, 0, title.c_str(),
                                          text.c_str());
         }
+        if (name == "IconPixmap") return appendPixmaps(reply, tray.pixmaps_);
         if (name.ends_with("Pixmap")) return sd_bus_message_append(reply, "a(iiay)", 0);
         // The overlay and attention icons, the attention movie and the theme path: none.
         return sd_bus_message_append(reply, "s", "");
@@ -205,7 +340,7 @@ struct TrayBusEntries {
             if (!item) continue;
             if (r >= 0) r = sd_bus_message_open_container(reply, 'r', "ia{sv}");
             if (r >= 0) r = sd_bus_message_append(reply, "i", id);
-            if (r >= 0) r = appendProperties(reply, *item, names);
+            if (r >= 0) r = appendProperties(reply, propertiesOf(*item), names);
             if (r >= 0) r = sd_bus_message_close_container(reply);
         }
         if (r >= 0) r = sd_bus_message_close_container(reply);
@@ -222,12 +357,24 @@ struct TrayBusEntries {
         if (r < 0) return r;
         const TrayIcon::MenuItem* item = tray.find(id);
         if (!item) return noSuchEntry(error);
-        const std::string label = validUtf8(item->label);
         const std::string_view key = name;
-        if (key == "label" && !item->separator) return sd_bus_reply_method_return(m, "v", "s", label.c_str());
-        if (key == "enabled") return sd_bus_reply_method_return(m, "v", "b", item->enabled ? 1 : 0);
-        if (key == "type" && item->separator) return sd_bus_reply_method_return(m, "v", "s", "separator");
-        return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the entry has no such property");
+        const Properties properties = propertiesOf(*item);
+        auto named = [key](const Property& property) { return property.key == key; };
+        auto found = std::find_if(properties.begin(), properties.end(), named);
+        const Property* property = found != properties.end() ? &*found : nullptr;
+        if (!property) {
+            const auto fallback = std::find_if(std::begin(kDefaults), std::end(kDefaults), named);
+            if (fallback != std::end(kDefaults)) property = fallback;
+        }
+        if (!property) {
+            return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the entry has no such property");
+        }
+        sd_bus_message* reply = nullptr;
+        r = sd_bus_message_new_method_return(m, &reply);
+        if (r >= 0) r = appendValue(reply, *property);
+        if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
+        sd_bus_message_unref(reply);
+        return r < 0 ? r : 1;
     }
 
     // A click on an entry; false for an entry that is not there.
@@ -248,7 +395,7 @@ struct TrayBusEntries {
         if (r < 0) return r;
         bool accepted = true;
         if (!event(of(self), id, kind, accepted)) return noSuchEntry(error);
-        if (!accepted) return tooManyWaiting(error);
+        if (!accepted) return WaitingCommands::refuse(error);
         return sd_bus_reply_method_return(m, "");
     }
 
@@ -266,7 +413,7 @@ struct TrayBusEntries {
             if (!event(of(self), id, kind, accepted)) unknown.push_back(id);
         }
         if (r < 0) return r;
-        if (!accepted) return tooManyWaiting(error);
+        if (!accepted) return WaitingCommands::refuse(error);
         return replyWithIds(m, false, unknown);
     }
 
@@ -367,11 +514,13 @@ const sd_bus_vtable kMenuVtable[] = {
 
 }  // namespace
 
-TrayIcon::TrayIcon(SessionBus& session, Commands commands)
-    : session_(session), commands_(std::move(commands)) {}
+TrayIcon::TrayIcon(SessionBus& session, Commands commands, std::vector<BusPicture> pixmaps)
+    : session_(session),
+      commands_(std::move(commands)),
+      pixmaps_(std::move(pixmaps)),
+      choices_(session) {}
 
 TrayIcon::~TrayIcon() {
-    if (followUp_) session_.forget(followUp_);
     sd_bus_slot_unref(registerCall_);
     sd_bus_slot_unref(watcherSlot_);
     sd_bus_slot_unref(itemSlot_);
@@ -382,8 +531,9 @@ TrayIcon::~TrayIcon() {
     }
 }
 
-std::unique_ptr<TrayIcon> TrayIcon::connect(SessionBus& session, Commands commands) {
-    std::unique_ptr<TrayIcon> tray(new TrayIcon(session, std::move(commands)));
+std::unique_ptr<TrayIcon> TrayIcon::connect(SessionBus& session, Commands commands,
+                                            std::vector<BusPicture> pixmaps) {
+    std::unique_ptr<TrayIcon> tray(new TrayIcon(session, std::move(commands), std::move(pixmaps)));
     if (!tray->start()) return nullptr;
     return tray;
 }
@@ -403,7 +553,6 @@ bool TrayIcon::start() {
     const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
     if (sd_bus_request_name(bus, name.c_str(), 0) < 0) return false;
     busName_ = name;
-    followUp_ = session_.afterMessages([this] { runWaiting(); });
     registerWithWatcher();
     // What arrived while waiting for the name's answer is only in the library's memory now.
     session_.catchUp();
@@ -422,11 +571,29 @@ void TrayIcon::registerWithWatcher() {
 
 void TrayIcon::setMenu(std::vector<MenuItem> items) {
     if (items == root_.children) return;
+    const MenuItem before = std::exchange(root_, MenuItem{});
     root_.children = std::move(items);
+    // The layout a panel reads carries the entries' properties: any change is a new revision.
     ++revision_;
-    if (!session_.bus()) return;
-    sd_bus_emit_signal(session_.bus(), kMenuPath, kMenuInterface, "LayoutUpdated", "ui",
-                       revision_, 0);
+    announceMenu(before);
+}
+
+void TrayIcon::announceMenu(const MenuItem& before) {
+    sd_bus* bus = session_.bus();
+    if (!bus) return;
+    // Entries that came, went or moved: the panel reads again the part of the menu they are in,
+    // or all of it when they are in more than one part; the properties of the others change in
+    // place.
+    std::vector<std::int32_t> reshaped;
+    collectReshaped(before, root_, reshaped);
+    const std::int32_t parent = reshaped.size() == 1 ? reshaped.front() : 0;
+    const std::vector<PropertyChange> changes =
+        propertyChanges(before, root_, reshaped.empty() ? nullptr : find(parent));
+    if (!changes.empty()) sendPropertyChanges(bus, changes);
+    if (!reshaped.empty()) {
+        sd_bus_emit_signal(bus, kMenuPath, kMenuInterface, "LayoutUpdated", "ui", revision_,
+                           parent);
+    }
     session_.sent();
 }
 
@@ -451,18 +618,6 @@ const TrayIcon::MenuItem* TrayIcon::find(int id) const {
         }
     }
     return nullptr;
-}
-
-void TrayIcon::runWaiting() {
-    while (!waiting_.empty()) {
-        const int id = waiting_.front();
-        waiting_.pop_front();
-        if (id == 0) {
-            if (commands_.activate) commands_.activate();
-        } else if (commands_.choose) {
-            commands_.choose(id);
-        }
-    }
 }
 
 }  // namespace app

@@ -2,13 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/desktop/BusPicture.h"
 #include "app/desktop/SessionBus.h"
+#include "app/desktop/WaitingCommands.h"
 
 struct sd_bus_message;
 struct sd_bus_slot;
@@ -20,16 +22,16 @@ namespace app {
 // dbusmenu interface. Without a watcher on the bus nothing shows, and nothing else changes; a
 // watcher that comes later (a panel started again) has the icon registered with it then.
 //
-// What the panel asks of the menu is answered from the menu the player set last. Clicks on the
-// icon and choices in the menu come back as the player's commands, run outside the bus library
-// after the bus messages of that wake-up are answered, as MPRIS commands are.
+// What the panel asks of the menu is answered from the menu the player set last; a new menu is
+// told to the panel as the menu interface wants it: entries that came or went as a new layout,
+// changed labels and check marks of the entries that stayed as their changed properties. Clicks
+// on the icon and choices in the menu come back as the player's commands, run outside the bus
+// library after the bus messages of that wake-up are answered, as MPRIS commands are.
 class TrayIcon {
 public:
     static constexpr const char* kItemPath = "/StatusNotifierItem";
     static constexpr const char* kMenuPath = "/MenuBar";
     static constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
-    // Choices waiting to run beyond this are refused with an error to the panel.
-    static constexpr std::size_t kMaxWaiting = 32;
 
     struct MenuItem {
         // Unique in the menu, above 0 (the root).
@@ -38,6 +40,8 @@ public:
         bool separator = false;
         bool enabled = true;
         std::vector<MenuItem> children;
+        // A check mark beside the label, ticked or not; none when empty.
+        std::optional<bool> checked;
         bool operator==(const MenuItem&) const = default;
     };
     struct Commands {
@@ -47,8 +51,10 @@ public:
         std::function<void(int id)> choose;
     };
 
+    // `pixmaps` (ARGB, a few sizes) are the icon for a panel that does not find it by its name.
     // Null when the bus refuses the item's name or objects: the player then runs without.
-    static std::unique_ptr<TrayIcon> connect(SessionBus& session, Commands commands);
+    static std::unique_ptr<TrayIcon> connect(SessionBus& session, Commands commands,
+                                             std::vector<BusPicture> pixmaps = {});
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
@@ -63,10 +69,11 @@ public:
     std::uint32_t menuRevision() const { return revision_; }
 
 private:
-    TrayIcon(SessionBus& session, Commands commands);
+    TrayIcon(SessionBus& session, Commands commands, std::vector<BusPicture> pixmaps);
     bool start();
     void registerWithWatcher();
-    void runWaiting();
+    // Tells the panel how the menu changed from `before`.
+    void announceMenu(const MenuItem& before);
     const MenuItem* find(int id) const;
 
     friend struct TrayBusEntries;
@@ -77,7 +84,7 @@ private:
     sd_bus_slot* menuSlot_ = nullptr;
     sd_bus_slot* watcherSlot_ = nullptr;
     sd_bus_slot* registerCall_ = nullptr;
-    std::size_t followUp_ = 0;
+    std::vector<BusPicture> pixmaps_;
     std::string busName_;
     bool registered_ = false;
 
@@ -85,8 +92,7 @@ private:
     std::uint32_t revision_ = 1;
     std::string toolTipTitle_;
     std::string toolTipText_;
-    // 0: the icon was clicked; otherwise the chosen entry's id.
-    std::deque<int> waiting_;
+    WaitingCommands choices_;
 };
 
 }  // namespace app

@@ -67,13 +67,17 @@ TEST(EmbeddedPicturesTest, SpectrumLoopsFourteenWhiteFramesOfATenthOfASecond) {
     }
 }
 
-TEST(EmbeddedPicturesTest, SpriteSheetIsAPngOfItsSizeAndOtherNamesHaveNoBytes) {
+TEST(EmbeddedPicturesTest, SpriteSheetAndIconArePngsOfTheirSizesAndOtherNamesHaveNoBytes) {
     const drawing::Image sheet = drawing::Image::decode(spriteSheet());
     EXPECT_EQ(sheet.rawFormat(), drawing::ImageFormat::Png);
     EXPECT_EQ(sheet.width(), 384);
     EXPECT_EQ(sheet.height(), 288);
+    const drawing::Image icon = drawing::Image::decode(programIcon());
+    EXPECT_EQ(icon.rawFormat(), drawing::ImageFormat::Png);
+    EXPECT_EQ(icon.width(), 48);
+    EXPECT_EQ(icon.height(), 48);
 
-    for (std::string_view name : {"", "播", "sprites.png", "play.png", "频谱 "}) {
+    for (std::string_view name : {"", "播", "sprites.png", "play.png", "频谱 ", "lanqifm-48.png"}) {
         EXPECT_TRUE(embeddedPicture(name).empty()) << name;
     }
 }

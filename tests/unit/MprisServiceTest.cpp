@@ -29,7 +29,6 @@ std::string propertyText(sd_bus* client, const char* interface, const char* name
                          std::string* errorName = nullptr) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    std::string text;
     if (sd_bus_call_method(client, MprisService::kBusName, kPath,
                            "org.freedesktop.DBus.Properties", "Get", &error, &reply, "ss",
                            interface, name) < 0) {
@@ -37,26 +36,7 @@ std::string propertyText(sd_bus* client, const char* interface, const char* name
         sd_bus_error_free(&error);
         return "error";
     }
-    char type = 0;
-    const char* contents = nullptr;
-    sd_bus_message_peek_type(reply, &type, &contents);
-    sd_bus_message_enter_container(reply, 'v', contents);
-    const std::string signature = contents;
-    if (signature == "b") {
-        int value = 0;
-        sd_bus_message_read(reply, "b", &value);
-        text = std::string("b:") + (value ? "true" : "false");
-    } else if (signature == "s") {
-        const char* value = nullptr;
-        sd_bus_message_read(reply, "s", &value);
-        text = std::string("s:") + value;
-    } else if (signature == "d") {
-        double value = 0;
-        sd_bus_message_read(reply, "d", &value);
-        text = "d:" + std::to_string(static_cast<int>(value));
-    } else {
-        text = signature + ":";
-    }
+    const std::string text = testbus::variantText(reply);
     sd_bus_message_unref(reply);
     return text;
 }
@@ -80,15 +60,7 @@ std::map<std::string, std::string> metadata(sd_bus* client) {
         const std::string signature = contents;
         sd_bus_message_enter_container(reply, 'v', contents);
         if (signature == "as") {
-            char** values = nullptr;
-            sd_bus_message_read_strv(reply, &values);
-            std::string joined;
-            for (char** v = values; v && *v; ++v) {
-                joined += (joined.empty() ? "" : "|") + std::string(*v);
-                free(*v);
-            }
-            free(values);
-            entries[name] = joined;
+            entries[name] = testbus::readJoined(reply, "|");
         } else if (signature == "d") {
             double value = -1;
             sd_bus_message_read(reply, "d", &value);

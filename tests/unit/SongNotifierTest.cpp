@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "app/desktop/PlayerNotifications.h"
 #include "drawing/Image.h"
+#include "tests/support/BusThread.h"
 #include "tests/support/PrivateSessionBus.h"
 
 using app::SongNotifier;
@@ -38,14 +40,7 @@ class Server {
 public:
     enum class Mode { Answers, Errors, Silent };
 
-    Server(Mode mode, bool actions) : mode_(mode), actions_(actions) {
-        thread_ = std::thread([this] { serve(); });
-        while (!ready_) std::this_thread::sleep_for(1ms);
-    }
-    ~Server() {
-        stop_ = true;
-        thread_.join();
-    }
+    Server(Mode mode, bool actions) : mode_(mode), actions_(actions) {}
     std::vector<Bubble> bubbles() {
         std::lock_guard lock(mutex_);
         return bubbles_;
@@ -115,46 +110,39 @@ private:
         return sd_bus_reply_method_return(m, "u", id);
     }
 
-    void serve() {
+    void serve(sd_bus* bus) {
         static const sd_bus_vtable vtable[] = {
             SD_BUS_VTABLE_START(0),
             SD_BUS_METHOD("GetCapabilities", "", "as", &Server::onMethod, 0),
             SD_BUS_METHOD("Notify", "susssasa{sv}i", "u", &Server::onMethod, 0),
             SD_BUS_VTABLE_END,
         };
-        sd_bus* bus = nullptr;
-        sd_bus_open_user(&bus);
         sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/Notifications",
                                  "org.freedesktop.Notifications", vtable, this);
         sd_bus_request_name(bus, SongNotifier::kServerName, 0);
-        ready_ = true;
-        while (!stop_) {
-            std::vector<std::pair<std::uint32_t, std::string>> invoke;
-            {
-                std::lock_guard lock(mutex_);
-                invoke.swap(invoke_);
-            }
-            for (const auto& [id, key] : invoke) {
-                sd_bus_emit_signal(bus, "/org/freedesktop/Notifications",
-                                   "org.freedesktop.Notifications", "ActionInvoked", "us", id,
-                                   key.c_str());
-            }
-            while (sd_bus_process(bus, nullptr) > 0) {
-            }
-            sd_bus_wait(bus, 10'000);
+    }
+    void sendInvoked(sd_bus* bus) {
+        std::vector<std::pair<std::uint32_t, std::string>> invoke;
+        {
+            std::lock_guard lock(mutex_);
+            invoke.swap(invoke_);
         }
-        sd_bus_flush_close_unref(bus);
+        for (const auto& [id, key] : invoke) {
+            sd_bus_emit_signal(bus, "/org/freedesktop/Notifications",
+                               "org.freedesktop.Notifications", "ActionInvoked", "us", id,
+                               key.c_str());
+        }
     }
 
     Mode mode_;
     bool actions_;
-    std::atomic<bool> ready_{false};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
     std::mutex mutex_;
     std::vector<Bubble> bubbles_;
     std::vector<std::pair<std::uint32_t, std::string>> invoke_;
     std::uint32_t made_ = 0;
+    // Last: it starts once the rest is there, and stops first.
+    testbus::BusThread thread_{[this](sd_bus* bus) { serve(bus); },
+                               [this](sd_bus* bus) { sendInvoked(bus); }};
 };
 
 class SongNotifierTest : public ::testing::Test {
@@ -180,7 +168,7 @@ protected:
     int nexts_ = 0;
 };
 
-SongNotifier::Picture picture(int width, int height) {
+app::BusPicture picture(int width, int height) {
     return {width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 200)};
 }
 
@@ -212,12 +200,14 @@ TEST_F(SongNotifierTest, ActionsOnlyWhereTheServerShowsThemAndThePlayerHasThem) 
     struct Case {
         bool serverActions;
         bool like;
+        bool likable;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {false, true, {}},
-        {true, false, {"next", "下一首"}},
-        {true, true, {"next", "下一首", "like", "喜欢"}},
+        {false, true, true, {}},
+        {true, false, true, {"next", "下一首"}},
+        {true, true, true, {"next", "下一首", "like", "喜欢"}},
+        {true, true, false, {"next", "下一首"}},
     };
     for (const Case& c : cases) {
         Server server(Server::Mode::Answers, c.serverActions);
@@ -227,25 +217,30 @@ TEST_F(SongNotifierTest, ActionsOnlyWhereTheServerShowsThemAndThePlayerHasThem) 
         ASSERT_TRUE(notifier);
         if (c.serverActions) serveUntil([&] { return notifier->serverHasActions(); });
         loop_.runFor(100ms, [] { return false; });
-        notifier->show({"山岚初起", "林栖", "岚", {}});
+        notifier->show({.title = "山岚初起", .artist = "林栖", .album = "岚", .cover = {},
+                        .likable = c.likable});
         serveUntil([&] { return server.bubbles().size() == 1; });
-        EXPECT_EQ(server.bubbles()[0].actions, c.expected) << c.serverActions << c.like;
+        EXPECT_EQ(server.bubbles()[0].actions, c.expected)
+            << c.serverActions << c.like << c.likable;
     }
 }
 
 TEST_F(SongNotifierTest, ChosenActionsOfItsOwnBubbleBecomeCommands) {
     Server server(Server::Mode::Answers, true);
-    auto notifier = connect();
-    notifier->show({"山岚初起", "林栖", "岚", {}});
+    std::vector<std::string> chosen;
+    auto notifier = SongNotifier::connect(*session_, {[&] { chosen.emplace_back("next"); },
+                                                      [&] { chosen.emplace_back("like"); }});
+    ASSERT_TRUE(notifier);
+    notifier->show({"山岚初起", "林栖", "岚", {}, true});
     serveUntil([&] { return notifier->bubble() != 0; });
     // Another program's bubble, an action the player has none of, then its own.
     server.invoke(notifier->bubble() + 7, SongNotifier::kNextAction);
-    server.invoke(notifier->bubble(), SongNotifier::kLikeAction);
     server.invoke(notifier->bubble(), "dance");
+    server.invoke(notifier->bubble(), SongNotifier::kLikeAction);
     server.invoke(notifier->bubble(), SongNotifier::kNextAction);
-    serveUntil([&] { return nexts_ == 1; });
+    serveUntil([&] { return chosen.size() == 2; });
     loop_.runFor(200ms, [] { return false; });
-    EXPECT_EQ(nexts_, 1);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"like", "next"}));
 }
 
 TEST_F(SongNotifierTest, SongsFasterThanTheServerEndInTheNewest) {
@@ -281,13 +276,22 @@ TEST_F(SongNotifierTest, AServerThatFailsOrIsSilentHoldsNothing) {
     EXPECT_TRUE(session_->connected());
 }
 
-TEST(PlayerNotificationsPictureTest, CoversAreScaledDownAndStraightened) {
+TEST(BusPictureTest, PicturesAreScaledDownAndStraightenedInTheirInterfacesOrder) {
+    using Order = app::BusPicture::Order;
     struct Case {
         int width, height;
+        Order order;
         int wantWidth, wantHeight;
+        std::array<std::uint8_t, 4> firstPixel;
     };
+    // Premultiplied 0x40 at alpha 0x80 is 0x7F straight; blue and green 0x10 and 0x20 likewise.
     const Case cases[] = {
-        {64, 32, 64, 32}, {1024, 512, 128, 64}, {300, 3000, 12, 128}, {1, 5000, 1, 128},
+        {64, 32, Order::Rgba, 64, 32, {0x7F, 0x3F, 0x1F, 0x80}},
+        {1024, 512, Order::Rgba, 128, 64, {0x7F, 0x3F, 0x1F, 0x80}},
+        {300, 3000, Order::Rgba, 12, 128, {0x7F, 0x3F, 0x1F, 0x80}},
+        {1, 5000, Order::Rgba, 1, 128, {0x7F, 0x3F, 0x1F, 0x80}},
+        {256, 256, Order::Argb, 128, 128, {0x80, 0x7F, 0x3F, 0x1F}},
+        {16, 16, Order::Argb, 16, 16, {0x80, 0x7F, 0x3F, 0x1F}},
     };
     for (const Case& c : cases) {
         drawing::Bitmap bitmap(c.width, c.height);
@@ -297,15 +301,15 @@ TEST(PlayerNotificationsPictureTest, CoversAreScaledDownAndStraightened) {
         }
         bitmap.markDirty();
         const drawing::Image image = drawing::Image::fromBitmap(std::move(bitmap));
-        const auto picture = app::PlayerNotifications::pictureOf(&image, 128);
+        const auto picture = app::BusPicture::of(&image, 128, c.order);
         EXPECT_EQ(picture.width, c.wantWidth) << c.width << "x" << c.height;
         EXPECT_EQ(picture.height, c.wantHeight) << c.width << "x" << c.height;
-        ASSERT_EQ(picture.rgba.size(), std::size_t(c.wantWidth) * c.wantHeight * 4);
-        // Premultiplied 0x40 at alpha 0x80 is 0x7F straight.
-        EXPECT_NEAR(picture.rgba[0], 0x7F, 1);
-        EXPECT_EQ(picture.rgba[3], 0x80);
+        ASSERT_EQ(picture.bytes.size(), std::size_t(c.wantWidth) * c.wantHeight * 4);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(picture.bytes[i], c.firstPixel[i], 1) << c.width << "x" << c.height << " byte " << i;
+        }
     }
-    EXPECT_TRUE(app::PlayerNotifications::pictureOf(nullptr, 128).rgba.empty());
+    EXPECT_TRUE(app::BusPicture::of(nullptr, 128, Order::Rgba).bytes.empty());
 }
 
 }  // namespace
