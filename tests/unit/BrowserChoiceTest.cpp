@@ -1,5 +1,6 @@
 // Which browser program the page host runs: the one named, else the headless shell, else (told
-// once) the full browser in its headless mode. Stand-in programs note how they were run.
+// once) the full browser in its headless mode; and for a window, the full browser. Stand-in
+// programs note how they were run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -156,4 +157,47 @@ TEST(BrowserChoice, TheShellIsKnownByItsNameAlsoThroughALink) {
         {"/no/such/browser", BrowserProcess::Kind::Full},
     };
     for (const Row& row : rows) EXPECT_EQ(BrowserProcess::kindOf(row.path), row.kind) << row.path;
+}
+
+// A window is the full browser's (or that of a full browser the user named: the shell has no
+// windows), showing the page as an app, without a headless mode and without a second address.
+TEST(BrowserChoice, AWindowIsShownByTheFullBrowser) {
+    struct Row {
+        const char* name;
+        const char* named;  // the file name of the program the user names; empty: none
+        bool namedRuns;
+    };
+    const Row rows[] = {
+        {"own choice", "", false},
+        {"a full browser named", "my-chromium", true},
+        {"the shell named", "headless_shell", false},
+    };
+    const std::string address = "http://127.0.0.1:8000/index.html?report=1";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInBrowsers browsers;
+        BrowserProcess::Options options;
+        options.headlessShell = browsers.make("chromium-headless-shell", Program::Runs);
+        options.fullBrowser = browsers.make("chromium", Program::Runs);
+        const std::string named = *row.named ? browsers.make(row.named, Program::Runs) : "";
+        options.executable = named;
+        options.windowAddress = address;
+        const std::string expected = row.namedRuns ? named : options.fullBrowser;
+        EXPECT_EQ(BrowserProcess::windowProgram(options), expected);
+
+        BrowserProcess process;
+        ASSERT_TRUE(process.start(options)) << process.error();
+        const auto args = browsers.argumentsOf(expected, true);
+        EXPECT_TRUE(has(args, "--app=" + address));
+        EXPECT_TRUE(has(args, "--remote-debugging-pipe"));
+        for (const auto& arg : args) {
+            EXPECT_FALSE(arg.starts_with("--headless")) << arg;
+            EXPECT_NE(arg, "about:blank");
+        }
+        EXPECT_TRUE(browsers.argumentsOf(options.headlessShell, false).empty());
+        if (!row.namedRuns && !named.empty()) {
+            EXPECT_TRUE(browsers.argumentsOf(named, false).empty());
+        }
+        process.stop();
+    }
 }
