@@ -150,6 +150,10 @@ void Player::waitForPage() {
     wakeOnPageChanges();
     pollTimer.setTickHandler([this] { pollPage(); });
     pollTimer.setInterval(kPollMs);
+    if (loginWanted_) {
+        loginWanted_ = false;
+        form_.host().showPage();
+    }
 }
 
 void Player::retryStartPage() {
@@ -242,6 +246,17 @@ void Player::toggleWindow() {
 void Player::openPage(const std::string& address) {
     defaultCoverAddress_ = defaultCoverAddress(address);
     page.navigate(address);
+}
+
+void Player::openLogin() {
+    noteUserInput();
+    // The page moves to its window once it is complete: while the splash waits for it, a new
+    // browser would start inside that wait, and each of its steps would wait for it in turn.
+    if (state_.splash == SplashState::Up) {
+        loginWanted_ = true;
+        return;
+    }
+    form_.host().showPage();
 }
 
 }  // namespace app

@@ -54,6 +54,10 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
             if (arguments.size() != 1) return usageError("--forget goes without other options");
             return only(Action::Forget);
         }
+        if (argument == "--login") {
+            result.login = true;
+            continue;
+        }
         std::string option;
         std::string value;
         for (const std::string name : {"--page", "--check-page", "--browser"}) {
@@ -82,6 +86,7 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
         }
     }
     if (checking && playing) return usageError("--check-page and --page do not go together");
+    if (checking && result.login) return usageError("--check-page and --login do not go together");
     if (checking) result.action = Action::CheckPage;
     return result;
 }
@@ -89,7 +94,7 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
 std::string CommandLine::usage(std::string_view program) {
     const std::string name(program);
     return "Usage: " + name +
-           " [--page URL | --check-page URL] [--browser PATH] [--no-notifications]\n"
+           " [--page URL | --check-page URL] [--browser PATH] [--login] [--no-notifications]\n"
            "       [--temporary-profile]\n"
            "       " + name + " --forget\n"
            "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
@@ -105,6 +110,10 @@ std::string CommandLine::usage(std::string_view program) {
            "  --browser PATH     run the page in this browser program instead of the\n"
            "                     headless shell (chromium-headless-shell, or chromium\n"
            "                     --headless=new where the shell is not installed)\n"
+           "  --login            show the page in a window of the full browser (chromium),\n"
+           "                     where you log in to the service; closing the window hides\n"
+           "                     the page again, and the music goes on. A player that runs\n"
+           "                     already shows its page\n"
            "  --no-notifications tell of no new song with a desktop notification\n"
            "  --temporary-profile\n"
            "                     run the page on a fresh browser profile, removed when the\n"

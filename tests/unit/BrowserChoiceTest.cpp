@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/program/BrowserChoice.h"
 #include "page/cdp/BrowserProcess.h"
 
 using namespace std::chrono_literals;
@@ -199,5 +200,34 @@ TEST(BrowserChoice, AWindowIsShownByTheFullBrowser) {
             EXPECT_TRUE(browsers.argumentsOf(named, false).empty());
         }
         process.stop();
+    }
+}
+
+TEST(BrowserChoice, LoggingInNeedsADisplayAndTheFullBrowser) {
+    StandInBrowsers browsers;
+    const std::string full = browsers.make("chromium", Program::Runs);
+    const std::string missing = browsers.make("gone", Program::Missing);
+    struct Row {
+        const char* name;
+        std::string program;
+        const char* display;
+        const char* why;  // a part of the line; empty: it can
+    };
+    const Row rows[] = {
+        {"a full browser named", full, ":0", ""},
+        {"the program missing", missing, ":0", "install the chromium package"},
+        {"no display", full, nullptr, "no display"},
+        {"an empty display", full, "", "no display"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string why = app::loginUnavailable(row.program, row.display);
+        if (!*row.why) {
+            EXPECT_EQ(why, "");
+            continue;
+        }
+        EXPECT_NE(why.find(row.why), std::string::npos) << why;
+        EXPECT_NE(why.find("--login"), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
     }
 }
