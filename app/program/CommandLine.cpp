@@ -111,7 +111,7 @@ std::string CommandLine::usage(std::string_view program) {
            "                     headless shell (chromium-headless-shell, or chromium\n"
            "                     --headless=new where the shell is not installed)\n"
            "  --login            show the page in a window of the full browser (chromium),\n"
-           "                     where you log in to the service; closing the window hides\n"
+           "                     to log in to the service there; closing the window hides\n"
            "                     the page again, and the music goes on. A player that runs\n"
            "                     already shows its page\n"
            "  --no-notifications tell of no new song with a desktop notification\n"
