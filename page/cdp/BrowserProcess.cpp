@@ -150,12 +150,14 @@ BrowserProcess::Kind BrowserProcess::kindOf(const std::string& executable) {
 std::vector<std::string> BrowserProcess::arguments(const std::string& executable,
                                                    const Options& options,
                                                    const std::string& ownFolder) {
-    const bool window = !options.windowAddress.empty();
     std::vector<std::string> args = {
         executable,
-        // A window shows the page alone. Headless, the full browser runs its own headless mode;
-        // the shell has only the one, and "new" means nothing to it.
-        window ? "--app=" + options.windowAddress
+        // A window shows the page alone, blank until the page is loaded: an empty page rather
+        // than the page's address, which would load it before the player's scripts are in, and
+        // about:blank, which the browser answers with a window of its own interface. Headless,
+        // the full browser runs its own headless mode; the shell has only the one, and "new"
+        // means nothing to it.
+        options.window ? std::string("--app=data:text/html,")
         : kindOf(executable) == Kind::HeadlessShell ? std::string("--headless")
                                                     : std::string("--headless=new"),
         "--remote-debugging-pipe",
@@ -203,7 +205,7 @@ std::vector<std::string> BrowserProcess::arguments(const std::string& executable
     }
     for (const auto& extra : options.extraArguments) args.push_back(extra);
     // Beside an app window an address would open a second window, with the browser's interface.
-    if (!window) args.push_back("about:blank");
+    if (!options.window) args.push_back("about:blank");
     return args;
 }
 
@@ -215,7 +217,7 @@ std::string BrowserProcess::windowProgram(const Options& options) {
 }
 
 bool BrowserProcess::start(const Options& options) {
-    if (!options.windowAddress.empty()) return startExecutable(windowProgram(options), options);
+    if (options.window) return startExecutable(windowProgram(options), options);
     if (!options.executable.empty()) return startExecutable(options.executable, options);
     std::string why;
     if (access(options.headlessShell.c_str(), X_OK) == 0) {

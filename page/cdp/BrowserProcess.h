@@ -43,9 +43,10 @@ public:
         // A descriptor the browser inherits and holds for as long as it runs (the lasting
         // profile's lock); -1: none.
         int inheritedFd = -1;
-        // Shows this address in a window of the full browser without any browser interface (an
-        // app window), where the user can work on the page itself; empty: no window, headless.
-        std::string windowAddress;
+        // Shows the page in a window of the full browser without any browser interface (an app
+        // window, blank until the page is loaded in it), where the user can work on the page
+        // itself; else headless.
+        bool window = false;
         std::vector<std::string> extraArguments;
     };
 

@@ -146,12 +146,12 @@ void BrowserSession::stop() {
     page_.noteChange();
 }
 
-bool BrowserSession::spawnProcess(const std::string& address) {
+bool BrowserSession::spawnProcess() {
     error_.clear();
     BrowserProcess::Options browser = options_.browser;
-    windowed_ = shown_ && !address.empty();
+    windowed_ = shown_;
     if (windowed_) {
-        browser.windowAddress = address;
+        browser.window = true;
         // As large as the viewport of a hidden page, which the page is laid out for.
         browser.extraArguments.push_back("--window-size=" + std::to_string(options_.viewportWidth) +
                                          "," + std::to_string(options_.viewportHeight));
@@ -191,7 +191,7 @@ void BrowserSession::retire() {
 }
 
 bool BrowserSession::launch(const std::string& address) {
-    if (!spawnProcess(address)) return false;
+    if (!spawnProcess()) return false;
     if (!attachPage(address)) {
         // A program that is no browser ends as it starts, which says more than its silence.
         const std::string ended = process_->endedBecause(kEndedWait);
@@ -313,12 +313,6 @@ bool BrowserSession::prepareAttachedPage(const std::string& address) {
 
 bool BrowserSession::navigate(const std::string& address) {
     lastAddress_ = address;
-    // The page to be shown before it had an address opens its window with this one.
-    if (shown_ && !windowed_ && state_ == State::Ready) {
-        loadError_.clear();
-        moveToWindow();
-        return true;
-    }
     return guarded(
         [&] {
             if (!ready()) return false;
@@ -487,9 +481,9 @@ void BrowserSession::show() {
         return;
     }
     shown_ = true;
-    // Without an address yet, navigate() opens the window; a recovery on its way opens it with a
-    // new browser.
-    if (state_ == State::Ready && !lastAddress_.empty()) {
+    // Stopped, the next start opens the window; a recovery on its way opens it with a new
+    // browser.
+    if (state_ == State::Ready) {
         moveToWindow();
     } else if (state_ == State::Recovering) {
         browserGone_ = true;

@@ -90,9 +90,8 @@ public:
 private:
     enum class State { Stopped, Ready, Recovering };
 
-    // Starts a browser, with a window showing `address` when the page is to be shown and there
-    // is an address to show.
-    bool spawnProcess(const std::string& address);
+    // Starts a browser, with a window when the page is to be shown.
+    bool spawnProcess();
     // Starts a browser, attaches to its page and, unless `address` is empty, loads it there.
     bool launch(const std::string& address);
     // Attaches to the browser's page, or with `newPage` to a new one, and unless `address` is

@@ -86,8 +86,7 @@ public:
     // there. The hidden browser ends first, as two browsers cannot share a profile, and the page
     // is loaded again in the window, as after a lost page (the page-lost listener is told). When
     // the user closes the window, a hidden browser takes its place the same way. A window that
-    // is open comes to the front. Asked for before the first navigate(), the window opens with
-    // that address.
+    // is open comes to the front. Asked for before start(), start() opens the window.
     void showPage() { session_.show(); }
     // The page is shown in a window, or is about to be.
     bool pageShown() const { return session_.shown(); }

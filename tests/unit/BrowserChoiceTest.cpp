@@ -161,7 +161,8 @@ TEST(BrowserChoice, TheShellIsKnownByItsNameAlsoThroughALink) {
 }
 
 // A window is the full browser's (or that of a full browser the user named: the shell has no
-// windows), showing the page as an app, without a headless mode and without a second address.
+// windows), as an app, blank until the page host loads the page into it: without a headless
+// mode and without an address that would open a second window.
 TEST(BrowserChoice, AWindowIsShownByTheFullBrowser) {
     struct Row {
         const char* name;
@@ -173,7 +174,6 @@ TEST(BrowserChoice, AWindowIsShownByTheFullBrowser) {
         {"a full browser named", "my-chromium", true},
         {"the shell named", "headless_shell", false},
     };
-    const std::string address = "http://127.0.0.1:8000/index.html?report=1";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         StandInBrowsers browsers;
@@ -182,19 +182,21 @@ TEST(BrowserChoice, AWindowIsShownByTheFullBrowser) {
         options.fullBrowser = browsers.make("chromium", Program::Runs);
         const std::string named = *row.named ? browsers.make(row.named, Program::Runs) : "";
         options.executable = named;
-        options.windowAddress = address;
+        options.window = true;
         const std::string expected = row.namedRuns ? named : options.fullBrowser;
         EXPECT_EQ(BrowserProcess::windowProgram(options), expected);
 
         BrowserProcess process;
         ASSERT_TRUE(process.start(options)) << process.error();
         const auto args = browsers.argumentsOf(expected, true);
-        EXPECT_TRUE(has(args, "--app=" + address));
         EXPECT_TRUE(has(args, "--remote-debugging-pipe"));
+        int apps = 0;
         for (const auto& arg : args) {
+            apps += arg.starts_with("--app=");
             EXPECT_FALSE(arg.starts_with("--headless")) << arg;
-            EXPECT_NE(arg, "about:blank");
+            EXPECT_FALSE(arg.starts_with("about:") || arg.starts_with("http")) << arg;
         }
+        EXPECT_EQ(apps, 1);
         EXPECT_TRUE(browsers.argumentsOf(options.headlessShell, false).empty());
         if (!row.namedRuns && !named.empty()) {
             EXPECT_TRUE(browsers.argumentsOf(named, false).empty());
