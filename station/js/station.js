@@ -239,18 +239,26 @@
     // ---- the song that plays, kept for the next page -----------------------------------------
 
     // A page that is left (its tab or window closed, another page loaded in it) keeps the song
-    // that plays and the moment in it; a page of the station loaded shortly after goes on with
-    // that song from there, on its station. So a listener whose page moves to another window of
-    // the same browser profile, as when a player shows its page for logging in and hides it
-    // again, loses no song. Only the page loaded last hands a song on: one that a newer page
-    // replaced while it went on playing is out of date.
+    // that plays and the moment in it; the station opened shortly after in another tab or window
+    // goes on with that song from there, on its station. So a listener whose page moves to
+    // another window of the same browser profile, as when a player shows its page for logging
+    // in and hides it again, loses no song. The station loaded again in the same tab starts
+    // afresh, as a page reloaded does. Only the page loaded last hands a song on: one that a
+    // newer page replaced while it went on playing is out of date.
     var RESUME_WITHIN_MS = 20000;
     var pageId = performance.timeOrigin + ':' + Math.random();
     var resume = (function () {
         var kept = recall('resume');
         try { localStorage.removeItem(STORE + 'resume'); } catch (err) {}
         keep('latest', pageId);
-        if (!kept || typeof kept.at !== 'number' || typeof kept.time !== 'number') return null;
+        var sameTab = false;
+        try {
+            sameTab = sessionStorage.getItem(STORE + 'tab') !== null;
+            sessionStorage.setItem(STORE + 'tab', pageId);
+        } catch (err) {}
+        if (sameTab || !kept || typeof kept.at !== 'number' || typeof kept.time !== 'number') {
+            return null;
+        }
         var age = Date.now() - kept.at;
         return age >= 0 && age < RESUME_WITHIN_MS && entries[kept.station] ? kept : null;
     })();
