@@ -1,6 +1,7 @@
 // Logging in: --login shows the station's page in a window of the full browser on the player's
 // profile, the player goes on driving it there, and closing the window hides the page again
 // without losing the song.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -158,6 +159,24 @@ TEST_F(Login, AWindowClosedWhileItsPageLoadsGivesThePageBack) {
         << "cover " << coverShown();
     EXPECT_EQ(screen_->mappedWindows(), 1);
     EXPECT_TRUE(player_->running());
+}
+
+// The player's end takes the window with it, as it takes a hidden browser: no window, no
+// browser process and no profile left.
+TEST_F(Login, ThePlayersEndTakesTheWindowWithIt) {
+    ASSERT_NO_FATAL_FAILURE(startPlaying("songLength=60"));
+    ASSERT_NO_FATAL_FAILURE(askForLogin());
+    ScreenReader::Window window;
+    ASSERT_NO_FATAL_FAILURE(waitForPageWindow(window));
+    player_->signal(SIGTERM);
+    const auto status = player_->waitForExit(30s);
+    ASSERT_TRUE(status) << "the player did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(waitUntil(10s, [&] { return screen_->mappedWindows() == 0; }))
+        << screen_->mappedWindows() << " windows";
+    EXPECT_TRUE(waitUntil(10s, [&] { return player_->browserProcesses().empty(); }))
+        << player_->browserProcesses().size() << " browser processes";
+    EXPECT_TRUE(player_->profileFolders().empty()) << "the browser profile was left behind";
 }
 
 }  // namespace
