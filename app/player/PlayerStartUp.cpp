@@ -250,9 +250,10 @@ void Player::openPage(const std::string& address) {
 
 void Player::openLogin() {
     noteUserInput();
-    // The page moves to its window once it is complete: while the splash waits for it, a new
-    // browser would start inside that wait, and each of its steps would wait for it in turn.
-    if (state_.splash == SplashState::Up) {
+    // A browser yet to start starts with the window. One that has started moves the page to its
+    // window once the page is complete: while the splash waits for it, the new browser would
+    // start inside that wait, and each of its steps would wait for it in turn.
+    if ((browserStarted_ || startingBrowser_) && state_.splash == SplashState::Up) {
         loginWanted_ = true;
         return;
     }

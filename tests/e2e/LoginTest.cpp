@@ -119,13 +119,13 @@ TEST_F(Login, AtStartTheWindowOpensAndASecondLoginOnlyRaisesIt) {
     ASSERT_NO_FATAL_FAILURE(waitForPageWindow(window));
     ASSERT_TRUE(waitUntil(30s, [&] { return splashLeft() && factsShown() && coverShown() == 1; }))
         << "splash rows " << splashRows() << ", cover " << coverShown();
-    // The page was loaded hidden, then in the window: once, or twice while the window opened.
+    // The browser started with the window: the page was loaded there, once.
     int loads = 0;
     ASSERT_TRUE(waitUntil(30s, [&] {
         loads = pageLoads();
         return holdsFor(3s, [&] { return pageLoads() == loads; });
     }));
-    EXPECT_GE(loads, 2);
+    EXPECT_EQ(loads, 1);
     EXPECT_EQ(firstSongAfter(started), 1);
 
     ASSERT_NO_FATAL_FAILURE(askForLogin());
