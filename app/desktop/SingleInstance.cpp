@@ -15,7 +15,7 @@ namespace app {
 
 namespace {
 
-// A request is one line: "raise" or "page ADDRESS". Longer ones are refused.
+// Longer requests are refused.
 constexpr std::size_t kMaxRequest = 64 * 1024;
 
 socklen_t addressOf(const std::string& display, sockaddr_un& address) {
@@ -48,7 +48,26 @@ bool sendAll(int fd, const std::string& text) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& display, const std::string& page) {
+std::string SingleInstance::lineOf(const Request& request) {
+    const std::string verb = request.login ? "login" : request.page.empty() ? "raise" : "page";
+    return request.page.empty() ? verb : verb + " " + request.page;
+}
+
+std::optional<SingleInstance::Request> SingleInstance::parse(std::string_view line) {
+    const std::size_t space = line.find(' ');
+    const std::string_view verb = line.substr(0, space);
+    Request request;
+    request.login = verb == "login";
+    if (space != std::string_view::npos) {
+        request.page = line.substr(space + 1);
+        if (!isPageAddress(request.page)) return std::nullopt;
+    }
+    const bool known = request.login || (verb == "raise" && space == std::string_view::npos) ||
+                       (verb == "page" && space != std::string_view::npos);
+    return known ? std::optional(request) : std::nullopt;
+}
+
+SingleInstance::SingleInstance(const std::string& display, const Request& request) {
     sockaddr_un address{};
     const socklen_t length = addressOf(display, address);
     // Twice: a player that was ending when we asked leaves the name free for a second try.
@@ -68,7 +87,7 @@ SingleInstance::SingleInstance(const std::string& display, const std::string& pa
         if (client < 0) return;
         if (connect(client, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
             // Someone else's socket under our name is not our player.
-            const bool told = sameUser(client) && tell(client, page);
+            const bool told = sameUser(client) && tell(client, request);
             close(client);
             if (told) outcome_ = Outcome::Told;
             return;
@@ -106,8 +125,8 @@ void SingleInstance::stopServing() {
     listenFd_ = -1;
 }
 
-bool SingleInstance::tell(int fd, const std::string& page) {
-    if (!sendAll(fd, page.empty() ? "raise\n" : "page " + page + "\n")) return false;
+bool SingleInstance::tell(int fd, const Request& request) {
+    if (!sendAll(fd, lineOf(request) + "\n")) return false;
     std::string answer;
     pollfd ready{fd, POLLIN, 0};
     while (answer.find('\n') == std::string::npos && poll(&ready, 1, kAnswerTimeoutMs) > 0) {
@@ -120,7 +139,7 @@ bool SingleInstance::tell(int fd, const std::string& page) {
 }
 
 void SingleInstance::serve(platform::EventLoop& loop,
-                           std::function<void(const std::string& page)> onRequest) {
+                           std::function<void(const Request&)> onRequest) {
     if (listenFd_ < 0 || loop_) return;
     loop_ = &loop;
     onRequest_ = std::move(onRequest);
@@ -162,18 +181,15 @@ void SingleInstance::receive(int fd) {
         if (received.size() > kMaxRequest) drop(fd);
         return;
     }
-    const std::string line = received.substr(0, end);
-    std::string page;
-    if (line.starts_with("page ") && isPageAddress(line.substr(5))) {
-        page = line.substr(5);
-    } else if (line != "raise") {
+    const std::optional<Request> request = parse(std::string_view(received).substr(0, end));
+    if (!request) {
         drop(fd);
         return;
     }
     // Answered before the work: the later player may end at once.
     sendAll(fd, "ok\n");
     drop(fd);
-    if (onRequest_) onRequest_(page);
+    if (onRequest_) onRequest_(*request);
 }
 
 void SingleInstance::drop(int fd) {

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/EventLoop.h"
 
@@ -10,7 +12,8 @@ namespace app {
 
 // One player per user and display. The first player listens on a socket of the abstract
 // namespace named after the user and the display; a player started later finds it there, asks it
-// to come to the front (and to open the page it was given, if any), and ends.
+// to come to the front (to open the page it was given, if any, and to show its page for logging
+// in, if asked to), and ends.
 //
 // The socket works with or without a session bus. Abstract names are open to every user of the
 // machine, so both ends check who the other is (SO_PEERCRED): a player never obeys, nor talks
@@ -27,8 +30,21 @@ public:
     // Connections that have not said what they want yet; the oldest goes when more come.
     static constexpr std::size_t kMaxWaiting = 8;
 
-    // `page`: the address the user named, empty for none.
-    SingleInstance(const std::string& display, const std::string& page);
+    // What a later player asks of the first.
+    struct Request {
+        // The address the user named, empty for none.
+        std::string page;
+        // Show the page in a window, where the user can log in.
+        bool login = false;
+
+        bool operator==(const Request&) const = default;
+    };
+    // A request is one line: "raise", "page ADDRESS", "login" or "login ADDRESS". The line without
+    // its end, and back; nothing for a line that is no request.
+    static std::string lineOf(const Request& request);
+    static std::optional<Request> parse(std::string_view line);
+
+    SingleInstance(const std::string& display, const Request& request);
     // Stops serving first: the loop must still be there if serve() was called.
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
@@ -38,9 +54,8 @@ public:
     // Whether a player of this user answers on the display, without asking it anything.
     static bool answers(const std::string& display);
 
-    // Answers later players from the loop: `onRequest` gets the page each one named (empty:
-    // only come to the front).
-    void serve(platform::EventLoop& loop, std::function<void(const std::string& page)> onRequest);
+    // Answers later players from the loop: `onRequest` gets what each one asked for.
+    void serve(platform::EventLoop& loop, std::function<void(const Request&)> onRequest);
     // Leaves the loop (before it goes) and gives the name up: a player started from then on is
     // the first.
     void stopServing();
@@ -51,7 +66,7 @@ private:
         std::string received;
         std::uint64_t order = 0;
     };
-    bool tell(int fd, const std::string& page);
+    bool tell(int fd, const Request& request);
     void accept();
     void receive(int fd);
     void drop(int fd);
@@ -60,7 +75,7 @@ private:
     int listenFd_ = -1;
     platform::EventLoop* loop_ = nullptr;
     platform::EventLoop::WatchId listenWatch_ = 0;
-    std::function<void(const std::string&)> onRequest_;
+    std::function<void(const Request&)> onRequest_;
     std::map<int, Waiting> waiting_;
     std::uint64_t accepted_ = 0;
 };

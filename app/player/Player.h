@@ -124,6 +124,10 @@ public:
     // Puts the window away, or brings it back with its show effect (the tray's click).
     void toggleWindow();
     void openPage(const std::string& address);
+    // Shows the page in a window of the full browser, where the user logs in to the service (or
+    // brings that window to the front); the player goes on following the page there, and hidden
+    // again once the user closes the window.
+    void openLogin();
 
     // The channel panel: the player view and the panel glued to its right edge slide together
     // until only the switch strip of the player view shows (or back), easing out over 40 ticks of
@@ -231,6 +235,8 @@ private:
     SlideMotion slide_;
 
     bool browserStarted_ = false;
+    // The page is to be shown for logging in once it is complete.
+    bool loginWanted_ = false;
     bool startingBrowser_ = false;
     std::string lastBrowserError_;
     platform::EventLoop::TimePoint lastBrowserTry_{};

@@ -152,6 +152,10 @@ void Player::waitForPage() {
     wakeOnPageChanges();
     pollTimer.setTickHandler([this] { pollPage(); });
     pollTimer.setInterval(kPollMs);
+    if (loginWanted_) {
+        loginWanted_ = false;
+        form_.host().showPage();
+    }
 }
 
 void Player::retryStartPage() {
@@ -244,6 +248,18 @@ void Player::toggleWindow() {
 void Player::openPage(const std::string& address) {
     defaultCoverAddress_ = defaultCoverAddress(address);
     page.navigate(address);
+}
+
+void Player::openLogin() {
+    noteUserInput();
+    // A browser yet to start starts with the window. One that has started moves the page to its
+    // window once the page is complete: while the splash waits for it, the new browser would
+    // start inside that wait, and each of its steps would wait for it in turn.
+    if ((browserStarted_ || startingBrowser_) && state_.splash == SplashState::Up) {
+        loginWanted_ = true;
+        return;
+    }
+    form_.host().showPage();
 }
 
 }  // namespace app

@@ -55,6 +55,10 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
             if (arguments.size() != 1) return usageError("--forget goes without other options");
             return only(Action::Forget);
         }
+        if (argument == "--login") {
+            result.login = true;
+            continue;
+        }
         std::string option;
         std::string value;
         for (const std::string name : {"--page", "--check-page", "--browser", "--scale"}) {
@@ -91,6 +95,7 @@ CommandLine CommandLine::parse(std::span<const std::string> arguments) {
         }
     }
     if (checking && playing) return usageError("--check-page and --page do not go together");
+    if (checking && result.login) return usageError("--check-page and --login do not go together");
     if (checking) result.action = Action::CheckPage;
     return result;
 }
@@ -99,7 +104,7 @@ std::string CommandLine::usage(std::string_view program) {
     const std::string name(program);
     return "Usage: " + name +
            " [--page URL | --check-page URL] [--browser PATH] [--scale S]\n"
-           "       [--no-notifications] [--temporary-profile]\n"
+           "       [--login] [--no-notifications] [--temporary-profile]\n"
            "       " + name + " --forget\n"
            "Plays an FM station page in the 岚栖FM player (by default the bundled station).\n"
            "A player that already runs on this display is brought to the front instead (and\n"
@@ -116,6 +121,10 @@ std::string CommandLine::usage(std::string_view program) {
            "                     --headless=new where the shell is not installed)\n"
            "  --scale S          draw the window at this scale: 1, 1.25, 1.5, 1.75, 2 or 3\n"
            "                     (by default the desktop's: GDK_SCALE, else Xft.dpi)\n"
+           "  --login            show the page in a window of the full browser (chromium),\n"
+           "                     to log in to the service there; closing the window hides\n"
+           "                     the page again, and the music goes on. A player that runs\n"
+           "                     already shows its page\n"
            "  --no-notifications tell of no new song with a desktop notification\n"
            "  --temporary-profile\n"
            "                     run the page on a fresh browser profile, removed when the\n"

@@ -8,7 +8,7 @@
 namespace app {
 
 // What the command line asks for. Options: --page URL (also --page=URL), --check-page URL (also
-// --check-page=URL), --browser PATH (also --browser=PATH), --scale S (also --scale=S),
+// --check-page=URL), --browser PATH (also --browser=PATH), --scale S (also --scale=S), --login,
 // --no-notifications, --temporary-profile, --forget (alone), --help, --version.
 // The page is an http, https or file address, or the path of an existing file, which becomes its
 // file: address. Anything else is a usage error, reported before any window exists.
@@ -28,6 +28,8 @@ struct CommandLine {
     // Whether the browser runs on a fresh profile, removed at the end, instead of the lasting
     // one.
     bool temporaryProfile = false;
+    // Whether the page is shown in a window, for the user to log in to the service there.
+    bool login = false;
     // For a usage error: what was wrong, in one line.
     std::string problem;
 

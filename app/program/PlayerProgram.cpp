@@ -24,7 +24,7 @@ namespace app {
 
 int runPlayer(const std::string& startAddress, const std::string& browser,
               SingleInstance& instance, bool notifications, const ProfileChoice& profile,
-              std::optional<double> scale) {
+              std::optional<double> scale, bool login) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     // Pictures larger than this come from their own mappings, which go back to the system when
@@ -65,6 +65,7 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
                                  "），本次使用临时资料，不保留登录。");
     }
     player.onPlayerWindowCreated();
+    if (login) player.openLogin();
     // Unmade after the services that use it.
     std::unique_ptr<SessionBus> session;
     PlayerMpris mpris(player, [&form] { form.close(); });
@@ -78,9 +79,11 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
         tray.connect(*session);
         if (notifications) songNotes.connect(*session);
     });
-    instance.serve(loop, [&player](const std::string& page) {
-        player.raise();
-        if (!page.empty()) player.openPage(page);
+    instance.serve(loop, [&player](const SingleInstance::Request& request) {
+        // The page's window comes to the front instead of the player's.
+        if (!request.login) player.raise();
+        if (!request.page.empty()) player.openPage(request.page);
+        if (request.login) player.openLogin();
     });
     // Also ends the nested runs of page waits at once, so a close never waits for the page.
     loop.addPrepareHook([&] {

@@ -42,9 +42,16 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::Run:
             break;
     }
-    // A player of this user on this display comes to the front instead.
     const char* display = std::getenv("DISPLAY");
-    app::SingleInstance instance(display ? display : "", command.page);
+    if (command.login) {
+        const std::string unavailable = app::loginUnavailable(command.browser, display);
+        if (!unavailable.empty()) {
+            std::fprintf(stderr, "岚栖FM: %s\n", unavailable.c_str());
+            return 1;
+        }
+    }
+    // A player of this user on this display comes to the front instead.
+    app::SingleInstance instance(display ? display : "", {command.page, command.login});
     if (instance.outcome() == app::SingleInstance::Outcome::Told) return 0;
     std::string page = command.page;
     if (page.empty()) {
@@ -60,5 +67,5 @@ int main(int argc, char** argv) {
             ? app::ProfileChoice()
             : app::ProfileChoice::lasting(app::ProfileFolders::fromEnvironment());
     return app::runPlayer(page, command.browser, instance, command.notifications, profile,
-                          command.scale);
+                          command.scale, command.login);
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 namespace page::cdp {
 
@@ -151,9 +152,14 @@ std::vector<std::string> BrowserProcess::arguments(const std::string& executable
                                                    const std::string& ownFolder) {
     std::vector<std::string> args = {
         executable,
-        // The full browser's own headless mode; the shell has only the one, and "new" means
-        // nothing to it.
-        kindOf(executable) == Kind::HeadlessShell ? "--headless" : "--headless=new",
+        // A window shows the page alone, blank until the page is loaded: an empty page rather
+        // than the page's address, which would load it before the player's scripts are in, and
+        // about:blank, which the browser answers with a window of its own interface. Headless,
+        // the full browser runs its own headless mode; the shell has only the one, and "new"
+        // means nothing to it.
+        options.window ? std::string("--app=data:text/html,")
+        : kindOf(executable) == Kind::HeadlessShell ? std::string("--headless")
+                                                    : std::string("--headless=new"),
         "--remote-debugging-pipe",
         "--user-data-dir=" + (options.profile.empty() ? ownFolder : options.profile),
         "--no-first-run",
@@ -198,11 +204,20 @@ std::vector<std::string> BrowserProcess::arguments(const std::string& executable
         args.push_back("--run-all-compositor-stages-before-draw");
     }
     for (const auto& extra : options.extraArguments) args.push_back(extra);
-    args.push_back("about:blank");
+    // Beside an app window an address would open a second window, with the browser's interface.
+    if (!options.window) args.push_back("about:blank");
     return args;
 }
 
+std::string BrowserProcess::windowProgram(const Options& options) {
+    if (!options.executable.empty() && kindOf(options.executable) != Kind::HeadlessShell) {
+        return options.executable;
+    }
+    return options.fullBrowser;
+}
+
 bool BrowserProcess::start(const Options& options) {
+    if (options.window) return startExecutable(windowProgram(options), options);
     if (!options.executable.empty()) return startExecutable(options.executable, options);
     std::string why;
     if (access(options.headlessShell.c_str(), X_OK) == 0) {
@@ -223,8 +238,15 @@ bool BrowserProcess::start(const Options& options) {
     return startExecutable(options.fullBrowser, options);
 }
 
-bool BrowserProcess::startExecutable(const std::string& executable, const Options& options) {
+bool BrowserProcess::startOnProfileOf(BrowserProcess& previous, const Options& options) {
     stop();
+    ownFolder_ = std::exchange(previous.ownFolder_, {});
+    return start(options);
+}
+
+bool BrowserProcess::startExecutable(const std::string& executable, const Options& options) {
+    // A failed start keeps its folder: it may be one taken over, with the page's storage in it.
+    endProcesses();
     error_.clear();
     if (access(executable.c_str(), X_OK) != 0) {
         error_ = "browser not found: " + executable + " (" + std::strerror(errno) + ")";
@@ -233,17 +255,19 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
     kind_ = kindOf(executable);
     executable_ = executable;
 
-    std::string profileTemplate =
-        std::string(kProfilePrefix) + std::to_string(getpid()) + "-XXXXXX";
-    if (!mkdtemp(profileTemplate.data())) {
-        error_ = std::string("cannot create a browser profile folder: ") + std::strerror(errno);
-        return false;
+    if (ownFolder_.empty()) {
+        std::string profileTemplate =
+            std::string(kProfilePrefix) + std::to_string(getpid()) + "-XXXXXX";
+        if (!mkdtemp(profileTemplate.data())) {
+            error_ =
+                std::string("cannot create a browser profile folder: ") + std::strerror(errno);
+            return false;
+        }
+        ownFolder_ = profileTemplate;
     }
-    ownFolder_ = profileTemplate;
     const std::string temporaryFolder = ownFolder_ + "/tmp";
-    if (mkdir(temporaryFolder.c_str(), 0700) != 0) {
+    if (mkdir(temporaryFolder.c_str(), 0700) != 0 && errno != EEXIST) {
         error_ = std::string("cannot create a browser temporary folder: ") + std::strerror(errno);
-        stop();
         return false;
     }
 
@@ -257,7 +281,7 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
         closeBoth(toChild);
         closeBoth(fromChild);
         closeBoth(errorPipe);
-        stop();
+        endProcesses();
         return false;
     }
     int childRead = moveHigh(toChild[0]);
@@ -280,7 +304,7 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
         close(toChild[1]);
         close(fromChild[0]);
         closeBoth(errorPipe);
-        stop();
+        endProcesses();
         return false;
     }
     if (pid == 0) {
@@ -328,7 +352,7 @@ bool BrowserProcess::startExecutable(const std::string& executable, const Option
     readFd_ = fromChild[0];
     if (got == sizeof execError) {
         error_ = "cannot run the browser " + executable + ": " + std::strerror(execError);
-        stop();
+        endProcesses();
         return false;
     }
     // While the browser starts up; ours carries a live process id and is left alone.

@@ -10,10 +10,11 @@
 
 namespace page::cdp {
 
-// The headless browser as a child process, with the debugging protocol on a pipe. The child gets
-// its own process group, so that ending it ends its whole tree (renderers, GPU and utility
-// processes), and a fresh folder of its own that is removed when the process is ended: its
-// profile, unless it is given a lasting one, and its temporary files in any case.
+// The browser as a child process, with the debugging protocol on a pipe: headless, or showing the
+// page in a window of its own. The child gets its own process group, so that ending it ends its
+// whole tree (renderers, GPU and utility processes), and a fresh folder of its own that is
+// removed when the process is ended (its profile, unless it is given a lasting one, and its
+// temporary files in any case), unless a browser started after it takes the folder over.
 class BrowserProcess {
 public:
     // The headless shell is a browser without any browser interface; the full browser runs its
@@ -42,6 +43,10 @@ public:
         // A descriptor the browser inherits and holds for as long as it runs (the lasting
         // profile's lock); -1: none.
         int inheritedFd = -1;
+        // Shows the page in a window of the full browser without any browser interface (an app
+        // window, blank until the page is loaded in it), where the user can work on the page
+        // itself; else headless.
+        bool window = false;
         std::vector<std::string> extraArguments;
     };
 
@@ -53,6 +58,10 @@ public:
     // Starts the browser. On failure returns false and error() says why in one line; nothing is
     // left running.
     bool start(const Options& options);
+    // Starts a browser as start() does on the folder of `previous`, whose processes have ended:
+    // with a temporary profile, the page's storage and cookies go on with it. The folder is this
+    // one's from then on.
+    bool startOnProfileOf(BrowserProcess& previous, const Options& options);
     // Ends the whole process tree (politely first, then by force) and removes its own folder.
     void stop();
     // Ends the process tree as stop() does and leaves its own folder for stop() or the
@@ -78,6 +87,9 @@ public:
                                               const std::string& ownFolder);
     // The kind of browser a program file is, told by its name (after following links).
     static Kind kindOf(const std::string& executable);
+    // The program that shows a window: the one the options name, unless that is the headless
+    // shell, which has no windows; else the full browser.
+    static std::string windowProgram(const Options& options);
 
 private:
     bool startExecutable(const std::string& executable, const Options& options);

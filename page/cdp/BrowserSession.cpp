@@ -33,6 +33,8 @@ constexpr std::chrono::milliseconds kEndedWait{200};
 // A browser that cannot start (or keeps dying) is tried again after 1 s, 2 s, 4 s ... up to 30 s.
 constexpr std::chrono::milliseconds kRetryFirst{1000};
 constexpr std::chrono::milliseconds kRetryLongest{30000};
+// How long a page closed for its browser to be replaced may take to run its handlers for leaving.
+constexpr std::chrono::milliseconds kLeaveWait{5000};
 
 }  // namespace
 
@@ -125,6 +127,8 @@ void BrowserSession::stop() {
     recoveryTimer_ = 0;
     state_ = State::Stopped;
     unresponsive_ = false;
+    windowed_ = false;
+    leaving_ = false;
     frames_.setActive(false);
     page_.setReloading(false);
     if (connection_) {
@@ -144,8 +148,20 @@ void BrowserSession::stop() {
 
 bool BrowserSession::spawnProcess() {
     error_.clear();
+    BrowserProcess::Options browser = options_.browser;
+    windowed_ = shown_;
+    if (windowed_) {
+        browser.window = true;
+        // As large as the viewport of a hidden page, which the page is laid out for.
+        browser.extraArguments.push_back("--window-size=" + std::to_string(options_.viewportWidth) +
+                                         "," + std::to_string(options_.viewportHeight));
+    }
     process_ = std::make_unique<BrowserProcess>();
-    if (!process_->start(options_.browser)) {
+    const bool started = retired_ ? process_->startOnProfileOf(*retired_, browser)
+                                  : process_->start(browser);
+    // Its profile went over to the new browser.
+    retired_.reset();
+    if (!started) {
         error_ = process_->error();
         return false;
     }
@@ -176,14 +192,6 @@ void BrowserSession::retire() {
 
 bool BrowserSession::launch(const std::string& address) {
     if (!spawnProcess()) return false;
-    if (retired_) {
-        // The dead browser's own folder (a temporary profile too) goes while the new one starts
-        // up, which takes longer.
-        std::weak_ptr<bool> alive = alive_;
-        loop_.post([this, alive] {
-            if (!alive.expired()) retired_.reset();
-        });
-    }
     if (!attachPage(address)) {
         // A program that is no browser ends as it starts, which says more than its silence.
         const std::string ended = process_->endedBecause(kEndedWait);
@@ -261,12 +269,15 @@ bool BrowserSession::prepareAttachedPage(const std::string& address) {
         // Only to know when pictures and style sheets are on their way; no bodies are kept.
         {"Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}}},
         {"Runtime.enable", Json::object()},
-        {"Emulation.setDeviceMetricsOverride",
-         {{"width", options_.viewportWidth},
-          {"height", options_.viewportHeight},
-          {"deviceScaleFactor", 1},
-          {"mobile", false}}},
     };
+    // A window has the size the user gives it.
+    if (!windowed_) {
+        setup.push_back({"Emulation.setDeviceMetricsOverride",
+                         {{"width", options_.viewportWidth},
+                          {"height", options_.viewportHeight},
+                          {"deviceScaleFactor", 1},
+                          {"mobile", false}}});
+    }
     if (frameControl_) {
         // The agent tells through it when the page asks for a frame.
         setup.push_back({"Runtime.addBinding",
@@ -326,6 +337,10 @@ void BrowserSession::onEvent(const std::string& method, const Json& params,
     if (sessionId.empty()) {
         if (method == "Target.detachedFromTarget" &&
             params.value("sessionId", std::string()) == sessionId_) {
+            if (leaving_) {
+                leftPage_ = true;
+                return;
+            }
             onPageGone("the page was closed", true);
         } else if (method == "Target.targetCrashed" &&
                    params.value("targetId", std::string()) == targetId_) {
@@ -357,7 +372,12 @@ void BrowserSession::onPageGone(const std::string& why, bool browserGone) {
     unresponsive_ = false;
     frames_.setActive(false);
     const bool lostReadyPage = state_ == State::Ready;
-    if (lostReadyPage) ++crashes_;
+    if (windowed_ && browserGone) {
+        // The user closed the window (or its browser died): the page goes back to a hidden one.
+        shown_ = false;
+    } else if (lostReadyPage && !leaving_) {
+        ++crashes_;
+    }
     page_.newIncarnation();
     page_.clear();
     browserGone_ = browserGone_ || browserGone;
@@ -411,10 +431,28 @@ void BrowserSession::recover() {
         }
     }
     if (!ok) {
+        if (leaving_) {
+            // The page runs its handlers for leaving (it may keep what it keeps then) before its
+            // browser is ended, which would let it run none.
+            loop_.runUntil(loop_.now() + kLeaveWait, [&] {
+                return alive.expired() || leftPage_ || !connection_ || connection_->closed();
+            });
+            if (alive.expired()) return;
+            leaving_ = false;
+        }
         retire();
+        const bool window = shown_;
         ok = launch(address);
         if (alive.expired()) return;
         if (ok) page_.setReloading(true);
+        if (!ok && window) {
+            // The page goes back to a hidden browser, as soon as after a first failure.
+            shown_ = false;
+            failedRecoveries_ = 0;
+            if (options_.browser.notice) {
+                options_.browser.notice("the page cannot be shown in a window: " + error_);
+            }
+        }
     }
     recovering_ = false;
     page_.noteChange();
@@ -422,6 +460,8 @@ void BrowserSession::recover() {
         ++recoveries_;
         failedRecoveries_ = 0;
         error_.clear();
+        // Asked for while a hidden browser was on its way.
+        if (shown_ && !windowed_) moveToWindow();
     } else {
         // A browser that cannot start (or keeps dying) is tried again less and less often.
         state_ = State::Recovering;
@@ -432,9 +472,41 @@ void BrowserSession::recover() {
     }
 }
 
+void BrowserSession::show() {
+    if (shown_) {
+        // An open window comes to the front.
+        if (windowed_ && state_ == State::Ready && connection_ && !connection_->closed()) {
+            connection_->send("Target.activateTarget", {{"targetId", targetId_}}, "");
+        }
+        return;
+    }
+    shown_ = true;
+    // Stopped, the next start opens the window; a recovery on its way opens it with a new
+    // browser.
+    if (state_ == State::Ready) {
+        moveToWindow();
+    } else if (state_ == State::Recovering) {
+        browserGone_ = true;
+    }
+}
+
+void BrowserSession::moveToWindow() {
+    // Two browsers cannot share a profile: the hidden one ends before the other starts. Its page
+    // is closed as a user closes a tab, so that it runs its handlers for leaving; the recovery
+    // waits for that, ends the browser and starts the one with the window in its place.
+    leaving_ = true;
+    leftPage_ = false;
+    if (connection_ && !connection_->closed()) {
+        connection_->send("Target.closeTarget", {{"targetId", targetId_}}, "");
+    }
+    onPageGone("the page moves to a window", true);
+}
+
 bool BrowserSession::renew() {
-    // Its calls would wait inside someone else's call, which could not return meanwhile.
-    if (!ready() || lastAddress_.empty() || recovering_ || Connection::callsWaiting()) {
+    // Its calls would wait inside someone else's call, which could not return meanwhile. A page
+    // in a window is the user's to work on: it stays.
+    if (!ready() || lastAddress_.empty() || recovering_ || windowed_ ||
+        Connection::callsWaiting()) {
         return false;
     }
     const std::string oldPage = targetId_;

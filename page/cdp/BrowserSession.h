@@ -21,10 +21,14 @@ class PageState;
 // attaches to its page, prepares it (the player's scripts, the viewport), and keeps it alive.
 //
 // When the page's renderer dies it loads the last address again; when the browser dies (the pipe
-// closes) it starts a new one and does the same, less and less often while that fails. A page
-// that stops answering is probed until it answers again. Meanwhile every call fails at once.
-// Dialogs of the page are dismissed as they open. All other events of the page's session go to
-// the page state, which it also tells when the page's objects are gone.
+// closes) it starts a new one on the same profile and does the same, less and less often while
+// that fails. A page that stops answering is probed until it answers again. Meanwhile every call
+// fails at once. Dialogs of the page are dismissed as they open. All other events of the page's
+// session go to the page state, which it also tells when the page's objects are gone.
+//
+// The page may also be shown: a browser with a window takes the hidden one's place the way a new
+// browser takes a dead one's, and when the user closes the window a hidden one takes its place
+// again.
 class BrowserSession {
 public:
     struct Options {
@@ -50,6 +54,8 @@ public:
     bool navigate(const std::string& address);
     const std::string& loadError() const { return loadError_; }
     bool renew();
+    void show();
+    bool shown() const { return shown_; }
     // Attached to a page, which may not be answering now.
     bool attached() const { return state_ == State::Ready; }
     // Not ready for calls yet or again: a lost page comes back, or a new one is on its way.
@@ -84,6 +90,7 @@ public:
 private:
     enum class State { Stopped, Ready, Recovering };
 
+    // Starts a browser, with a window when the page is to be shown.
     bool spawnProcess();
     // Starts a browser, attaches to its page and, unless `address` is empty, loads it there.
     bool launch(const std::string& address);
@@ -91,8 +98,8 @@ private:
     // empty loads it there.
     bool attachPage(const std::string& address, bool newPage = false);
     bool prepareAttachedPage(const std::string& address);
-    // Lets go of a browser that died and its connection; its own folder goes while the next one
-    // starts.
+    // Lets go of a browser that died (or is being replaced) and its connection; the next one
+    // takes its folder (with a temporary profile) over.
     void retire();
     void onEvent(const std::string& method, const nlohmann::json& params,
                  const std::string& sessionId);
@@ -101,6 +108,8 @@ private:
     void recover();
     void markUnresponsive();
     void sendProbe();
+    // Replaces the hidden browser by one with a window, as a dead browser is replaced.
+    void moveToWindow();
 
     platform::EventLoop& loop_;
     Options options_;
@@ -109,8 +118,8 @@ private:
     bool frameControl_ = false;
     FramePacer frames_;
     std::unique_ptr<BrowserProcess> process_;
-    // A browser that died, its processes ended, whose own folder is removed while the next one
-    // starts.
+    // A browser that died or was replaced, its processes ended, whose folder (with a temporary
+    // profile) the next one takes over.
     std::unique_ptr<BrowserProcess> retired_;
     std::unique_ptr<Connection> connection_;
     State state_ = State::Stopped;
@@ -130,6 +139,12 @@ private:
     bool recovering_ = false;
     // A call to the page timed out: later calls fail at once until the page answers again.
     bool unresponsive_ = false;
+    // The page is to be shown in a window, and whether the browser that runs has one.
+    bool shown_ = false;
+    bool windowed_ = false;
+    // The page is being closed for its browser to be replaced, and whether it has gone.
+    bool leaving_ = false;
+    bool leftPage_ = false;
     int failedRecoveries_ = 0;
     platform::EventLoop::TimerId recoveryTimer_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

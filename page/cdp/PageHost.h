@@ -18,7 +18,8 @@ namespace page::cdp {
 
 class AgentCalls;
 
-// The page host: one headless browser, one page in it, and the player's view of that page.
+// The page host: one browser, headless unless the page is shown, one page in it, and the player's
+// view of that page.
 //
 // The browser and its page session, with the recovery of a lost page, are the BrowserSession's;
 // what the browser's events tell of the page (contexts, frames, the loading state) is the
@@ -77,9 +78,18 @@ public:
     // A navigation keeps the renderer process the site had, with all the memory it grew; a new
     // page gets a process of its own, and the old one ends with its page. The page is down
     // meanwhile, as in a recovery. False when it cannot be done now (the page is not ready, or a
-    // call waits: its calls would wait inside that one) or the browser opened no new page; the
-    // browser is then replaced as after a crash.
+    // call waits: its calls would wait inside that one), when the page is shown (see showPage),
+    // or when the browser opened no new page; the browser is then replaced as after a crash.
     bool renew() { return session_.renew(); }
+    // Shows the page in a window of the full browser on the same profile, where the user can work
+    // on the page itself (log in to the service); the player goes on reading and driving it
+    // there. The hidden browser ends first, as two browsers cannot share a profile, and the page
+    // is loaded again in the window, as after a lost page (the page-lost listener is told). When
+    // the user closes the window, a hidden browser takes its place the same way. A window that
+    // is open comes to the front. Asked for before start(), start() opens the window.
+    void showPage() { session_.show(); }
+    // The page is shown in a window, or is about to be.
+    bool pageShown() const { return session_.shown(); }
     // The page is still loading: a frame loads or a document, style sheet, script, font or
     // picture is on its way.
     bool busy() const { return session_.recovering() || page_.loading(); }

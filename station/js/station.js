@@ -167,7 +167,7 @@
         keep(key, Object.keys(set).filter(function (id) { return set[id]; }).map(Number));
     }
     if (modes.forget) {
-        ['liked', 'banned', 'station'].forEach(function (key) {
+        ['liked', 'banned', 'station', 'resume'].forEach(function (key) {
             try { localStorage.removeItem(STORE + key); } catch (err) {}
         });
     }
@@ -236,6 +236,39 @@
     var audio = el.audio;
     audio.volume = 0.8;
 
+    // ---- the song that plays, kept for the next page -----------------------------------------
+
+    // A page that is left (its tab or window closed, another page loaded in it) keeps the song
+    // that plays and the moment in it; the station opened shortly after in another tab or window
+    // goes on with that song from there, on its station. So a listener whose page moves to
+    // another window of the same browser profile, as when a player shows its page for logging
+    // in and hides it again, loses no song. The station loaded again in the same tab starts
+    // afresh, as a page reloaded does. Only the page loaded last hands a song on: one that a
+    // newer page replaced while it went on playing is out of date.
+    var RESUME_WITHIN_MS = 20000;
+    var pageId = performance.timeOrigin + ':' + Math.random();
+    var resume = (function () {
+        var kept = recall('resume');
+        try { localStorage.removeItem(STORE + 'resume'); } catch (err) {}
+        keep('latest', pageId);
+        var sameTab = false;
+        try {
+            sameTab = sessionStorage.getItem(STORE + 'tab') !== null;
+            sessionStorage.setItem(STORE + 'tab', pageId);
+        } catch (err) {}
+        if (sameTab || !kept || typeof kept.at !== 'number' || typeof kept.time !== 'number') {
+            return null;
+        }
+        var age = Date.now() - kept.at;
+        return age >= 0 && age < RESUME_WITHIN_MS && entries[kept.station] ? kept : null;
+    })();
+    var songOffset = 0;       // where in the song that plays its audio starts, in seconds
+    window.addEventListener('pagehide', function () {
+        if (!song || recall('latest') !== pageId) return;
+        keep('resume', { station: station, song: song.id, at: Date.now(),
+                         time: loadedToken === songToken ? audio.currentTime : songOffset });
+    });
+
     function chooseStation(name) {
         if (name === station) {
             if (!playing) setPlaying(true);
@@ -262,8 +295,18 @@
             next = playlist.indexOf(old[(position + k) % old.length]);
         }
         position = Math.max(next, 0);
+        var offset = 0;
+        if (resume) {
+            for (var i = 0; i < playlist.length; i++) {
+                if (playlist[i].id === resume.song) {
+                    position = i;
+                    offset = resume.time;
+                }
+            }
+            resume = null;
+        }
         showNote();
-        startSong(playlist[position]);
+        startSong(playlist[position], offset);
     }
 
     // The liked channel says when it has no liked song to play.
@@ -278,8 +321,9 @@
         history.push({ t: Date.now(), what: what, value: value });
     }
 
-    function startSong(next) {
+    function startSong(next, offset) {
         songsStarted++;
+        songOffset = offset || 0;
         if (modes.restructureAfter !== null && !restructured && songsStarted > modes.restructureAfter) {
             restructure();
         }
@@ -366,6 +410,8 @@
         if (audioUrl) URL.revokeObjectURL(audioUrl);
         audioUrl = URL.createObjectURL(new Blob([wav], { type: 'audio/wav' }));
         audio.src = audioUrl;
+        // Taken as the start once the audio is known.
+        if (songOffset) audio.currentTime = songOffset;
         loadedToken = songToken;
         if (playing) play();
     }
@@ -649,7 +695,8 @@
     // ---- start ---------------------------------------------------------------------------
 
     makeMotions();
-    var first = query.get('scene') || query.get('channel') || recall('station');
+    var first = (resume && resume.station) || query.get('scene') || query.get('channel') ||
+        recall('station');
     if (typeof first !== 'string' || !entries[first]) first = catalogue.defaultChannel;
     if (!modes.autoplay) {
         playing = false;

@@ -37,7 +37,10 @@ PlayerProcess::PlayerProcess(const std::vector<std::string>& arguments,
         }
     }
     std::vector<std::string> env = environment;
-    env.push_back("DISPLAY=" + display);
+    const bool ownDisplay = std::any_of(env.begin(), env.end(), [](const std::string& own) {
+        return own.starts_with("DISPLAY=");
+    });
+    if (!ownDisplay) env.push_back("DISPLAY=" + display);
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('=') + 1);

@@ -18,7 +18,8 @@ public:
     // The program as the build leaves it.
     static std::string programPath();
 
-    // `environment` ("NAME=value") replaces what the player would inherit of those names.
+    // `environment` ("NAME=value") replaces what the player would inherit of those names, the
+    // display among them.
     PlayerProcess(const std::vector<std::string>& arguments, const std::string& display,
                   const std::vector<std::string>& environment = {});
     ~PlayerProcess();

@@ -1,13 +1,25 @@
 #include "ScreenReader.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace e2etest {
 
-ScreenReader::ScreenReader(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+namespace {
+
+// Other clients' windows come and go between the list and the look at each of them: a window
+// gone meanwhile is no failure (Xlib's own handler would end the test program).
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+ScreenReader::ScreenReader(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    XSetErrorHandler(ignoreError);
+}
 
 ScreenReader::~ScreenReader() {
     if (display_) XCloseDisplay(display_);
@@ -37,23 +49,70 @@ ScreenPicture ScreenReader::grab(platform::Rect area) {
 }
 
 int ScreenReader::mappedWindows() {
-    if (!display_) return 0;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
+    return static_cast<int>(windows().size());
+}
+
+std::vector<ScreenReader::Window> ScreenReader::windows() {
+    std::vector<Window> found;
+    if (!display_) return found;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-        return 0;
+        return found;
     }
-    int mapped = 0;
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+    const Atom nameAtom = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    // Reads one property of the window's, as bytes.
+    const auto property = [&](::Window window, Atom name, Atom type) {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string bytes;
+        if (XGetWindowProperty(display_, window, name, 0, 1024, False, type, &actualType, &format,
+                               &items, &after, &data) == Success &&
+            data) {
+            // Xlib hands 32-bit items over as longs.
+            bytes.assign(reinterpret_cast<const char*>(data),
+                         items * (format == 32 ? sizeof(long) : format / 8));
+        }
+        if (data) XFree(data);
+        return bytes;
+    };
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display_, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-            ++mapped;
+        if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+            attributes.map_state != IsViewable) {
+            continue;
         }
+        Window window;
+        window.id = children[i];
+        const std::string pid = property(children[i], pidAtom, XA_CARDINAL);
+        if (pid.size() >= sizeof(long)) {
+            long value = 0;
+            std::memcpy(&value, pid.data(), sizeof value);
+            window.pid = static_cast<int>(value);
+        }
+        window.title = property(children[i], nameAtom, utf8);
+        found.push_back(window);
     }
     if (children) XFree(children);
-    return mapped;
+    return found;
+}
+
+void ScreenReader::askToClose(unsigned long window) {
+    if (!display_) return;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &message);
+    XSync(display_, False);
 }
 
 }  // namespace e2etest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ScreenPicture.h"
 
@@ -22,6 +23,17 @@ public:
     ScreenPicture grab(platform::Rect area);
     // How many top-level windows are mapped.
     int mappedWindows();
+
+    // A mapped top-level window, with the process its client names as its own (_NET_WM_PID; 0
+    // when it names none) and its title.
+    struct Window {
+        unsigned long id = 0;
+        int pid = 0;
+        std::string title;
+    };
+    std::vector<Window> windows();
+    // Asks the window's client to close it, as a window manager does when the user closes it.
+    void askToClose(unsigned long window);
 
 private:
     _XDisplay* display_ = nullptr;

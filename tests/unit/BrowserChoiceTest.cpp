@@ -1,5 +1,6 @@
 // Which browser program the page host runs: the one named, else the headless shell, else (told
-// once) the full browser in its headless mode. Stand-in programs note how they were run.
+// once) the full browser in its headless mode; and for a window, the full browser. Stand-in
+// programs note how they were run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/program/BrowserChoice.h"
 #include "page/cdp/BrowserProcess.h"
 
 using namespace std::chrono_literals;
@@ -156,4 +158,78 @@ TEST(BrowserChoice, TheShellIsKnownByItsNameAlsoThroughALink) {
         {"/no/such/browser", BrowserProcess::Kind::Full},
     };
     for (const Row& row : rows) EXPECT_EQ(BrowserProcess::kindOf(row.path), row.kind) << row.path;
+}
+
+// A window is the full browser's (or that of a full browser the user named: the shell has no
+// windows), as an app, blank until the page host loads the page into it: without a headless
+// mode and without an address that would open a second window.
+TEST(BrowserChoice, AWindowIsShownByTheFullBrowser) {
+    struct Row {
+        const char* name;
+        const char* named;  // the file name of the program the user names; empty: none
+        bool namedRuns;
+    };
+    const Row rows[] = {
+        {"own choice", "", false},
+        {"a full browser named", "my-chromium", true},
+        {"the shell named", "headless_shell", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInBrowsers browsers;
+        BrowserProcess::Options options;
+        options.headlessShell = browsers.make("chromium-headless-shell", Program::Runs);
+        options.fullBrowser = browsers.make("chromium", Program::Runs);
+        const std::string named = *row.named ? browsers.make(row.named, Program::Runs) : "";
+        options.executable = named;
+        options.window = true;
+        const std::string expected = row.namedRuns ? named : options.fullBrowser;
+        EXPECT_EQ(BrowserProcess::windowProgram(options), expected);
+
+        BrowserProcess process;
+        ASSERT_TRUE(process.start(options)) << process.error();
+        const auto args = browsers.argumentsOf(expected, true);
+        EXPECT_TRUE(has(args, "--remote-debugging-pipe"));
+        int apps = 0;
+        for (const auto& arg : args) {
+            apps += arg.starts_with("--app=");
+            EXPECT_FALSE(arg.starts_with("--headless")) << arg;
+            EXPECT_FALSE(arg.starts_with("about:") || arg.starts_with("http")) << arg;
+        }
+        EXPECT_EQ(apps, 1);
+        EXPECT_TRUE(browsers.argumentsOf(options.headlessShell, false).empty());
+        if (!row.namedRuns && !named.empty()) {
+            EXPECT_TRUE(browsers.argumentsOf(named, false).empty());
+        }
+        process.stop();
+    }
+}
+
+TEST(BrowserChoice, LoggingInNeedsADisplayAndTheFullBrowser) {
+    StandInBrowsers browsers;
+    const std::string full = browsers.make("chromium", Program::Runs);
+    const std::string missing = browsers.make("gone", Program::Missing);
+    struct Row {
+        const char* name;
+        std::string program;
+        const char* display;
+        const char* why;  // a part of the line; empty: it can
+    };
+    const Row rows[] = {
+        {"a full browser named", full, ":0", ""},
+        {"the program missing", missing, ":0", "install the chromium package"},
+        {"no display", full, nullptr, "no display"},
+        {"an empty display", full, "", "no display"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string why = app::loginUnavailable(row.program, row.display);
+        if (!*row.why) {
+            EXPECT_EQ(why, "");
+            continue;
+        }
+        EXPECT_NE(why.find(row.why), std::string::npos) << why;
+        EXPECT_NE(why.find("--login"), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
 }

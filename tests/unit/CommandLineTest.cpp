@@ -18,6 +18,7 @@ TEST(CommandLineTest, ParsesEachFormAndRefusesTheRest) {
         Action action;
         std::string page;
         std::string browser = "";
+        bool login = false;
     };
     const Row rows[] = {
         {{}, Action::Run, ""},
@@ -51,6 +52,12 @@ TEST(CommandLineTest, ParsesEachFormAndRefusesTheRest) {
         {{"--browser", "a", "--check-page", "http://a/"}, Action::CheckPage, "http://a/", "a"},
         {{"--browser"}, Action::UsageError, ""},
         {{"--browser="}, Action::UsageError, ""},
+        {{"--login"}, Action::Run, "", "", true},
+        {{"--login", "--page", "http://a/", "--browser", "b"}, Action::Run, "http://a/", "b", true},
+        {{"--login", "--login"}, Action::Run, "", "", true},
+        {{"--login", "--check-page", "http://a/"}, Action::UsageError, ""},
+        {{"--check-page=http://a/", "--login"}, Action::UsageError, ""},
+        {{"--login=yes"}, Action::UsageError, ""},
     };
     for (const auto& row : rows) {
         std::string shown;
@@ -59,6 +66,7 @@ TEST(CommandLineTest, ParsesEachFormAndRefusesTheRest) {
         EXPECT_EQ(parsed.action, row.action) << shown;
         EXPECT_EQ(parsed.page, row.page) << shown;
         EXPECT_EQ(parsed.browser, row.browser) << shown;
+        EXPECT_EQ(parsed.login, row.login) << shown;
         EXPECT_EQ(parsed.problem.empty(), row.action != Action::UsageError) << shown;
     }
 }
@@ -75,7 +83,8 @@ TEST(CommandLineTest, ARelativePathBecomesTheAddressOfTheFile) {
 TEST(CommandLineTest, UsageNamesEveryOption) {
     const std::string usage = CommandLine::usage("lanqifm");
     EXPECT_TRUE(usage.starts_with("Usage: lanqifm"));
-    for (const char* option : {"--page URL", "--check-page URL", "--browser PATH", "--help", "--version"}) {
+    for (const char* option :
+         {"--page URL", "--check-page URL", "--browser PATH", "--login", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
