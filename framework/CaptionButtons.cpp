@@ -4,6 +4,7 @@
 
 #include "framework/CaptionImages.h"
 #include "framework/Control.h"
+#include "framework/FrameworkContext.h"
 
 namespace framework {
 
@@ -14,7 +15,10 @@ void CaptionButtons::make(int flags, int inset) {
     for (auto& button : buttons_) {
         if (!button) button = std::make_unique<PicButton>(*ctx);
     }
-    auto load = [this](CaptionImage which) { return store_.loadImage(captionImagePng(which)); };
+    const double scale = ctx->scale();
+    auto load = [this, scale](CaptionImage which) {
+        return store_.loadImage(captionImagePng(which, scale));
+    };
     auto next = [](CaptionImage which, int by) {
         return static_cast<CaptionImage>(static_cast<int>(which) + by);
     };

@@ -1,6 +1,7 @@
 #include "framework/CaptionImages.h"
 
 #include <array>
+#include <map>
 #include <vector>
 
 #include "drawing/Handles.h"
@@ -68,9 +69,9 @@ Look lookOf(CaptionImage which) {
 
 }  // namespace
 
-drawing::Bitmap drawCaptionImage(CaptionImage which) {
+drawing::Bitmap drawCaptionImage(CaptionImage which, double scale) {
     const Look look = lookOf(which);
-    drawing::Bitmap picture(look.width, kCaptionButtonHeight);
+    drawing::Bitmap picture(look.width, kCaptionButtonHeight, scale);
     if (picture.isEmpty()) return picture;
     drawing::CairoContext cr = picture.newGraphics();
     if (look.background) {
@@ -88,18 +89,22 @@ drawing::Bitmap drawCaptionImage(CaptionImage which) {
     return picture;
 }
 
-std::span<const std::uint8_t> captionImagePng(CaptionImage which) {
-    static const std::array<std::vector<std::uint8_t>, kCaptionImageCount> encoded = [] {
-        std::array<std::vector<std::uint8_t>, kCaptionImageCount> all;
-        for (int i = 0; i < kCaptionImageCount; ++i) {
-            all[i] = drawing::Image::fromBitmap(drawCaptionImage(static_cast<CaptionImage>(i)))
-                         .encode(drawing::ImageFormat::Png);
-        }
-        return all;
-    }();
+std::span<const std::uint8_t> captionImagePng(CaptionImage which, double scale) {
+    using Encoded = std::array<std::vector<std::uint8_t>, kCaptionImageCount>;
+    static std::map<double, Encoded> byScale;
     const int index = static_cast<int>(which);
     if (index < 0 || index >= kCaptionImageCount) return {};
-    return encoded[index];
+    auto it = byScale.find(scale);
+    if (it == byScale.end()) {
+        Encoded all;
+        for (int i = 0; i < kCaptionImageCount; ++i) {
+            all[i] =
+                drawing::Image::fromBitmap(drawCaptionImage(static_cast<CaptionImage>(i), scale))
+                    .encode(drawing::ImageFormat::Png);
+        }
+        it = byScale.emplace(scale, std::move(all)).first;
+    }
+    return it->second[index];
 }
 
 }  // namespace framework

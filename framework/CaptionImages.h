@@ -41,9 +41,10 @@ constexpr std::uint32_t kCaptionHoverColor = 0xFF438BDD;  // 67, 139, 221
 constexpr std::uint32_t kCaptionDownColor = 0xFF327DD2;   // 50, 125, 210
 constexpr std::uint32_t kCaptionGlyphColor = 0xFFF2F2F2;
 
-// The picture drawn afresh.
-drawing::Bitmap drawCaptionImage(CaptionImage which);
-// The picture as PNG bytes; drawn and encoded once per process, then kept.
-std::span<const std::uint8_t> captionImagePng(CaptionImage which);
+// The picture drawn afresh, at the scale (its pixels are the button's size times the scale).
+drawing::Bitmap drawCaptionImage(CaptionImage which, double scale = 1);
+// The picture as PNG bytes of its pixels; drawn and encoded once per process and scale, then
+// kept. A button stretches it over its own size, which at the scale is pixel for pixel.
+std::span<const std::uint8_t> captionImagePng(CaptionImage which, double scale = 1);
 
 }  // namespace framework

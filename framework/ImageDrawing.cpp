@@ -96,8 +96,8 @@ void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF de
 void drawImage(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest, int mode,
                float boxWidth, float boxHeight) {
     if (!cr || picture.isEmpty()) return;
-    const float w = static_cast<float>(picture.width());
-    const float h = static_cast<float>(picture.height());
+    const float w = picture.logicalWidth();
+    const float h = picture.logicalHeight();
     switch (mode) {
         case static_cast<int>(ImageMode::Stretch):
             drawing::drawBitmap(cr, picture, dest, {0, 0, w, h});
