@@ -13,7 +13,9 @@ int nearest(double v) {
 }  // namespace
 
 ScaledWindowSystem::ScaledWindowSystem(WindowSystem& device, double scale)
-    : device_(device), scale_(scale) {}
+    : device_(device), scale_(scale) {
+    device_.setCursorScale(scale);
+}
 
 ScaledWindowSystem::~ScaledWindowSystem() {
     for (const auto& [window, handler] : handlers_) {

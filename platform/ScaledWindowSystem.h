@@ -19,6 +19,7 @@ namespace platform {
 // screen shrink to the logical pixels wholly inside them.
 class ScaledWindowSystem final : public WindowSystem {
 public:
+    // Also sizes the standard cursors of `device` for the scale.
     ScaledWindowSystem(WindowSystem& device, double scale);
     // Takes its handlers off the windows that outlive it.
     ~ScaledWindowSystem() override;
@@ -67,6 +68,7 @@ public:
     WindowId captureWindow() const override { return device_.captureWindow(); }
     void beginMove(WindowId window) override { device_.beginMove(window); }
     CursorId standardCursor(int kind) override { return device_.standardCursor(kind); }
+    void setCursorScale(double scale) override { device_.setCursorScale(scale); }
     // The image is in device pixels (drawn at the scale), and so is the hot spot.
     CursorId createImageCursor(const PixelView& image, Point hotSpot) override {
         return device_.createImageCursor(image, hotSpot);
