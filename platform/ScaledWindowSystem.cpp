@@ -1,5 +1,6 @@
 #include "platform/ScaledWindowSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -68,7 +69,15 @@ std::intptr_t ScaledWindowSystem::paramToLogical(std::uint32_t message,
 }
 
 WindowId ScaledWindowSystem::createWindow(WindowKind kind, Rect bounds, const std::string& title) {
-    return device_.createWindow(kind, toDevice(bounds), title);
+    Rect device = toDevice(bounds);
+    const Rect area = device_.workArea();
+    if (kind == WindowKind::TopLevel && !area.empty()) {
+        // Scaled up, a window placed for a larger screen may reach past this one: it is moved
+        // back onto the work area, its top-left corner first where it does not fit at all.
+        device.x = std::max(area.x, std::min(device.x, area.x + area.width - device.width));
+        device.y = std::max(area.y, std::min(device.y, area.y + area.height - device.height));
+    }
+    return device_.createWindow(kind, device, title);
 }
 
 void ScaledWindowSystem::destroyWindow(WindowId window) {

@@ -16,7 +16,8 @@ namespace platform {
 // Rectangles become device pixels with their edges rounded to the nearest device pixel (so that
 // a window's edges stay where its logical edges are), and come back the same way; the pointer
 // is divided and rounded down (a device pixel lies in one logical pixel), the work area and the
-// screen shrink to the logical pixels wholly inside them.
+// screen shrink to the logical pixels wholly inside them. A new top-level window is kept on the
+// work area (in device pixels, as the system reports it).
 class ScaledWindowSystem final : public WindowSystem {
 public:
     // Also sizes the standard cursors of `device` for the scale.

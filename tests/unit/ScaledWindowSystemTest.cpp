@@ -80,6 +80,27 @@ TEST_F(ScaledWindowSystemTest, WindowsLiveInDevicePixelsAndReportLogicalOnes) {
     EXPECT_EQ(scaled.workArea(), (Rect{0, 16, 800, 484})) << "only whole logical pixels inside";
 }
 
+TEST_F(ScaledWindowSystemTest, ANewWindowTooLargeForTheScreenIsPlacedOnTheWorkArea) {
+    device.setWorkArea({0, 30, 1600, 970});
+    struct Case {
+        double scale;
+        Rect logical;
+        Rect device;
+    };
+    const Case cases[] = {
+        {2, {50, 50, 700, 400}, {100, 100, 1400, 800}},    // fits where it is asked for
+        {2, {50, 50, 1200, 610}, {0, 30, 2400, 1220}},     // larger than the screen
+        {1.5, {500, 300, 800, 400}, {400, 400, 1200, 600}},  // moved back onto it
+    };
+    for (const Case& c : cases) {
+        ScaledWindowSystem scaled(device, c.scale);
+        const WindowId w = scaled.createWindow(WindowKind::TopLevel, c.logical, "t");
+        EXPECT_EQ(device.windowRect(w), c.device) << c.scale;
+        const WindowId tip = scaled.createWindow(WindowKind::Popup, c.logical, "tip");
+        EXPECT_EQ(device.windowRect(tip), scaled.toDevice(c.logical)) << "popups go where asked";
+    }
+}
+
 TEST_F(ScaledWindowSystemTest, PointerMessagesArriveInLogicalPixels) {
     ScaledWindowSystem scaled(device, 2);
     const WindowId w = open(scaled, {50, 40, 300, 200});
