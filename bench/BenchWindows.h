@@ -43,14 +43,15 @@ void onX11(benchmark::State& state, Run run) {
     run(static_cast<platform::WindowSystem&>(x11), Sync([&x11] { x11.sync(); }));
 }
 
-// The player's form, 1200 x 610 at (50, 50), shown, with a skinned window attached: close and
-// minimise buttons on a blue background.
+// The player's form, 1200 x 610 at (50, 50) logical pixels at the scale, shown, with a skinned
+// window attached: close and minimise buttons on a blue background.
 struct PlayerForm {
     static constexpr platform::Rect kBounds{50, 50, 1200, 610};
 
-    explicit PlayerForm(platform::WindowSystem& windows) : context(windows) {
-        form = windows.createWindow(platform::WindowKind::TopLevel, kBounds, "bench");
-        windows.show(form);
+    explicit PlayerForm(platform::WindowSystem& windows, double scale = 1)
+        : context(windows, {.osVersionText = {}, .idSeed = {}, .scale = scale}) {
+        form = context.windows().createWindow(platform::WindowKind::TopLevel, kBounds, "bench");
+        context.windows().show(form);
         framework::SkinWindow::AttachOptions options;
         options.captionFlags =
             framework::SkinWindow::kCaptionClose | framework::SkinWindow::kCaptionMinimize;

@@ -4,7 +4,8 @@
 // paint, compose and present of the 270 x 390 view) and a whole 20-frame glide, and the paint of a
 // label with and without its glow. Offscreen always; on a real X server as well when DISPLAY is
 // set (Xvfb will do), where the server's work is waited for (sync). The CPU column is the
-// player's own time.
+// player's own time. The spectrum and glide frames also offscreen at scale 2, four times the
+// pixels.
 #include <benchmark/benchmark.h>
 
 #include "BenchWindows.h"
@@ -34,7 +35,7 @@ const char* const kLyrics[] = {
 // The part of the player page the controls live on: the spectrum beside the channel name, and
 // the lyrics view in its dark panel.
 struct Scene : bench::PlayerForm {
-    explicit Scene(platform::WindowSystem& windows) : PlayerForm(windows) {
+    explicit Scene(platform::WindowSystem& windows, double scale) : PlayerForm(windows, scale) {
         drawing::initialise();
         page.create(window.id(), 0, 60, 1188, 538);
         spectrumPicture = drawing::Image::decode(resources::embeddedPicture("频谱"));
@@ -61,9 +62,9 @@ struct Scene : bench::PlayerForm {
     controls::LyricsView lyrics{context};
 };
 
-void spectrumFrames(benchmark::State& state, platform::WindowSystem& windows,
+void spectrumFrames(benchmark::State& state, platform::WindowSystem& windows, double scale,
                     const bench::Sync& sync) {
-    Scene scene(windows);
+    Scene scene(windows, scale);
     for (auto _ : state) {
         scene.spectrum.onMediaTimer(Scene::timerOf(scene.spectrum), 0);
         scene.window.renderIfIdle();
@@ -78,9 +79,9 @@ int nextLine(int line) {
     return line >= 30 ? 12 : line + 1;
 }
 
-void glideFrames(benchmark::State& state, platform::WindowSystem& windows,
+void glideFrames(benchmark::State& state, platform::WindowSystem& windows, double scale,
                  const bench::Sync& sync) {
-    Scene scene(windows);
+    Scene scene(windows, scale);
     int line = 12;
     scene.lyrics.setCurrentLine(line);
     for (auto _ : state) {
@@ -97,9 +98,9 @@ void glideFrames(benchmark::State& state, platform::WindowSystem& windows,
 }
 
 // A whole glide: the current-line change (layout of the lines) and its twenty frames.
-void wholeGlides(benchmark::State& state, platform::WindowSystem& windows,
+void wholeGlides(benchmark::State& state, platform::WindowSystem& windows, double scale,
                  const bench::Sync& sync) {
-    Scene scene(windows);
+    Scene scene(windows, scale);
     int line = 12;
     for (auto _ : state) {
         line = nextLine(line);
@@ -125,18 +126,20 @@ void labelPaint(benchmark::State& state, std::uint32_t glow) {
     }
 }
 
-// The scenes on both window systems.
-template <void (*Run)(benchmark::State&, platform::WindowSystem&, const bench::Sync&)>
+// The scenes on both window systems, offscreen also at scale 2.
+using SceneRun = void (*)(benchmark::State&, platform::WindowSystem&, double, const bench::Sync&);
+
+template <SceneRun Run, int Scale = 1>
 void offscreen(benchmark::State& state) {
     bench::onOffscreen([&](platform::WindowSystem& windows, const bench::Sync& sync) {
-        Run(state, windows, sync);
+        Run(state, windows, Scale, sync);
     });
 }
 
-template <void (*Run)(benchmark::State&, platform::WindowSystem&, const bench::Sync&)>
+template <SceneRun Run>
 void x11(benchmark::State& state) {
     bench::onX11(state, [&](platform::WindowSystem& windows, const bench::Sync& sync) {
-        Run(state, windows, sync);
+        Run(state, windows, 1, sync);
     });
 }
 
@@ -151,6 +154,12 @@ void glideFrameOffscreen(benchmark::State& state) {
 }
 void glideFrameX11(benchmark::State& state) {
     x11<glideFrames>(state);
+}
+void spectrumFrameOffscreenScale2(benchmark::State& state) {
+    offscreen<spectrumFrames, 2>(state);
+}
+void glideFrameOffscreenScale2(benchmark::State& state) {
+    offscreen<glideFrames, 2>(state);
 }
 void wholeGlideOffscreen(benchmark::State& state) {
     offscreen<wholeGlides>(state);
@@ -172,6 +181,8 @@ LANQI_CONTROLS_BENCH(spectrumFrameOffscreen);
 LANQI_CONTROLS_BENCH(spectrumFrameX11);
 LANQI_CONTROLS_BENCH(glideFrameOffscreen);
 LANQI_CONTROLS_BENCH(glideFrameX11);
+LANQI_CONTROLS_BENCH(spectrumFrameOffscreenScale2);
+LANQI_CONTROLS_BENCH(glideFrameOffscreenScale2);
 LANQI_CONTROLS_BENCH(wholeGlideOffscreen);
 LANQI_CONTROLS_BENCH(wholeGlideX11);
 LANQI_CONTROLS_BENCH(labelWithGlow);

@@ -2,7 +2,8 @@
 // 150 small controls: after one small control changed (the common case: a label, a button's
 // fade step), after a change of the whole window (a new background), and the routing of one mouse
 // move (a hit test over the tree plus the hover bookkeeping), and one step of the event loop while
-// nothing is dirty (what every wake-up of a playing player pays for the window). Offscreen always; on a real X server
+// nothing is dirty (what every wake-up of a playing player pays for the window). The render
+// passes also at scale 2, four times the pixels, for what a HiDPI desktop costs. Offscreen always; on a real X server
 // as well when DISPLAY is set (Xvfb will do), where the server's work is waited for (sync).
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,7 @@ private:
 };
 
 struct Scene : bench::PlayerForm {
-    explicit Scene(platform::WindowSystem& windows) : PlayerForm(windows) {
+    explicit Scene(platform::WindowSystem& windows, double scale = 1) : PlayerForm(windows, scale) {
         window.setGradientMode(2);
         for (int i = 0; i < kControls; ++i) {
             auto box = std::make_unique<Box>(context);
@@ -49,8 +50,8 @@ struct Scene : bench::PlayerForm {
 enum class Change { OneControl, WholeWindow };
 
 void renderAndPresent(benchmark::State& state, platform::WindowSystem& windows, Change change,
-                      const bench::Sync& sync) {
-    Scene scene(windows);
+                      const bench::Sync& sync, double scale = 1) {
+    Scene scene(windows, scale);
     int next = 0;
     for (auto _ : state) {
         if (change == Change::OneControl) {
@@ -77,9 +78,9 @@ void routeMouseMoves(benchmark::State& state, platform::OffscreenWindowSystem& w
     }
 }
 
-void offscreen(benchmark::State& state, Change change) {
+void offscreen(benchmark::State& state, Change change, double scale = 1) {
     bench::onOffscreen([&](platform::WindowSystem& windows, const bench::Sync& sync) {
-        renderAndPresent(state, windows, change, sync);
+        renderAndPresent(state, windows, change, sync, scale);
     });
 }
 
@@ -94,6 +95,12 @@ void smallChangeOffscreen(benchmark::State& state) {
 }
 void wholeWindowOffscreen(benchmark::State& state) {
     offscreen(state, Change::WholeWindow);
+}
+void smallChangeOffscreenScale2(benchmark::State& state) {
+    offscreen(state, Change::OneControl, 2);
+}
+void wholeWindowOffscreenScale2(benchmark::State& state) {
+    offscreen(state, Change::WholeWindow, 2);
 }
 void smallChangeX11(benchmark::State& state) {
     x11(state, Change::OneControl);
@@ -125,6 +132,8 @@ void idleLoopStepOffscreen(benchmark::State& state) {
 
 LANQI_SKIN_BENCH(smallChangeOffscreen);
 LANQI_SKIN_BENCH(wholeWindowOffscreen);
+LANQI_SKIN_BENCH(smallChangeOffscreenScale2);
+LANQI_SKIN_BENCH(wholeWindowOffscreenScale2);
 LANQI_SKIN_BENCH(smallChangeX11);
 LANQI_SKIN_BENCH(wholeWindowX11);
 LANQI_SKIN_BENCH(mouseMoveOffscreen);

@@ -25,10 +25,11 @@ bool contains(const platform::Rect& r, int x, int y) {
 
 }  // namespace
 
-TipWindow::TipWindow(platform::WindowSystem& windows) : TipWindow(windows, Timing{}) {}
+TipWindow::TipWindow(platform::WindowSystem& windows, double scale)
+    : TipWindow(windows, Timing{}, scale) {}
 
-TipWindow::TipWindow(platform::WindowSystem& windows, Timing timing)
-    : windows_(windows), timing_(timing) {}
+TipWindow::TipWindow(platform::WindowSystem& windows, Timing timing, double scale)
+    : windows_(windows), timing_(timing), scale_(scale) {}
 
 TipWindow::~TipWindow() {
     closeTip();
@@ -132,17 +133,19 @@ drawing::Bitmap TipWindow::drawTip() const {
     const int height = static_cast<int>(std::ceil(box.height)) + 2 * kPadding + 2;
     if (box.width <= 0 || box.height <= 0) return {};
     const platform::Rect screen = windows_.screenRect();
-    drawing::Bitmap picture(std::min(width, std::max(screen.width, 1)),
-                            std::min(height, std::max(screen.height, 1)));
+    const int w = std::min(width, std::max(screen.width, 1));
+    const int h = std::min(height, std::max(screen.height, 1));
+    drawing::Bitmap picture(w, h, scale_);
     if (picture.isEmpty()) return picture;
     drawing::CairoContext cr(cairo_create(picture.surface()));
-    const auto w = static_cast<float>(picture.width());
-    const auto h = static_cast<float>(picture.height());
-    drawing::fillRect(cr.get(), {0, 0, w, h}, kBorderColor);
-    drawing::fillRect(cr.get(), {1, 1, w - 2, h - 2}, kFaceColor);
+    const auto fw = static_cast<float>(w);
+    const auto fh = static_cast<float>(h);
+    drawing::fillRect(cr.get(), {0, 0, fw, fh}, kBorderColor);
+    drawing::fillRect(cr.get(), {1, 1, fw - 2, fh - 2}, kFaceColor);
     drawing::drawText(
         cr.get(), text_, font, nullptr,
-        {kPadding + 1.0f, kPadding + 1.0f, w - 2 * kPadding - 2, h - 2 * kPadding - 2}, kTextColor);
+        {kPadding + 1.0f, kPadding + 1.0f, fw - 2 * kPadding - 2, fh - 2 * kPadding - 2},
+        kTextColor);
     cairo_surface_flush(picture.surface());
     return picture;
 }
@@ -152,7 +155,9 @@ void TipWindow::show(platform::Point cursor) {
     if (picture.isEmpty()) return;
     // Below the pointer, kept on the screen: flipped above the pointer at the bottom edge.
     const platform::Rect screen = windows_.screenRect();
-    platform::Rect bounds{cursor.x, cursor.y + kCursorOffset, picture.width(), picture.height()};
+    platform::Rect bounds{cursor.x, cursor.y + kCursorOffset,
+                          static_cast<int>(std::lround(picture.logicalWidth())),
+                          static_cast<int>(std::lround(picture.logicalHeight()))};
     if (bounds.x + bounds.width > screen.x + screen.width) {
         bounds.x = screen.x + screen.width - bounds.width;
     }

@@ -39,8 +39,9 @@ public:
     // How far below the pointer's hot spot the tip appears (clear of the arrow).
     static constexpr int kCursorOffset = 20;
 
-    explicit TipWindow(platform::WindowSystem& windows);
-    TipWindow(platform::WindowSystem& windows, Timing timing);
+    // `windows` in logical pixels (the framework context's); the tip is drawn at `scale`.
+    explicit TipWindow(platform::WindowSystem& windows, double scale = 1);
+    TipWindow(platform::WindowSystem& windows, Timing timing, double scale = 1);
     ~TipWindow() override;
     TipWindow(const TipWindow&) = delete;
     TipWindow& operator=(const TipWindow&) = delete;
@@ -74,6 +75,7 @@ private:
 
     platform::WindowSystem& windows_;
     Timing timing_;
+    double scale_ = 1;
     platform::WindowId owner_ = 0;
     platform::WindowId popup_ = 0;
     std::string text_;

@@ -82,7 +82,8 @@ bool reached(std::int32_t value, std::int32_t step, std::int32_t rest) {
 
 }  // namespace
 
-WindowAnimation::WindowAnimation(platform::WindowSystem& windows) : windows_(windows) {}
+WindowAnimation::WindowAnimation(platform::WindowSystem& windows, double scale)
+    : windows_(windows), scale_(scale) {}
 
 WindowAnimation::~WindowAnimation() {
     stopFrameTimer();
@@ -129,7 +130,7 @@ void WindowAnimation::setArea(std::optional<std::int32_t> x, std::optional<std::
 }
 
 drawing::Bitmap& WindowAnimation::picture() {
-    if (pictureBitmap_.isEmpty()) pictureBitmap_ = drawing::Bitmap(width_, height_);
+    if (pictureBitmap_.isEmpty()) pictureBitmap_ = drawing::Bitmap(width_, height_, scale_);
     return pictureBitmap_;
 }
 
@@ -254,7 +255,7 @@ void WindowAnimation::stopFrameTimer() {
 void WindowAnimation::createFrameBitmap(std::optional<std::int32_t> width,
                                         std::optional<std::int32_t> height) {
     frameBitmap_ = {};
-    frameBitmap_ = drawing::Bitmap(width.value_or(width_), height.value_or(height_));
+    frameBitmap_ = drawing::Bitmap(width.value_or(width_), height.value_or(height_), scale_);
 }
 
 void WindowAnimation::blendBitmaps(drawing::Bitmap& dest, std::int32_t destX, std::int32_t destY,
@@ -427,8 +428,11 @@ WindowAnimation::Frame WindowAnimation::wipeFrame() {
     for (std::int32_t i = 1; i <= height_; ++i) {
         const double rowAlpha = a >= 255 ? 255.0 : a - static_cast<double>(i) / height_ * 255;
         if (rowAlpha < 0) break;
-        drawing::blendRow(frameBitmap_, i - 1, picture(), i - 1,
-                          static_cast<std::uint8_t>(toPixels(rowAlpha)));
+        // A logical row is as many pixel rows as the scale makes of it.
+        const auto rowAlphaByte = static_cast<std::uint8_t>(toPixels(rowAlpha));
+        for (int y = frameBitmap_.toPixels(i - 1); y < frameBitmap_.toPixels(i); ++y) {
+            drawing::blendRow(frameBitmap_, y, picture(), y, rowAlphaByte);
+        }
     }
     return Frame::GoOn;
 }

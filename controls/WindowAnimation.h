@@ -32,7 +32,10 @@ public:
     // Called after every presented frame with the frame just shown.
     using FrameCallback = std::function<void(const drawing::Bitmap& frame)>;
 
-    explicit WindowAnimation(platform::WindowSystem& windows);
+    // Positions, sizes and steps are logical pixels, as the window's; the frames are drawn at
+    // `scale` (the window's device pixels per logical pixel), so an effect takes the same frames
+    // and times at any scale.
+    explicit WindowAnimation(platform::WindowSystem& windows, double scale = 1);
     ~WindowAnimation();
     WindowAnimation(const WindowAnimation&) = delete;
     WindowAnimation& operator=(const WindowAnimation&) = delete;
@@ -139,6 +142,7 @@ private:
     void endEffect();
 
     platform::WindowSystem& windows_;
+    double scale_ = 1;
 
     std::int32_t effect_ = 0;
     bool prepared_ = false;

@@ -28,8 +28,9 @@ void WindowAnimationEffect::setTarget(platform::WindowId target) {
 void installWindowAnimations(framework::SkinWindow& window) {
     framework::FrameworkContext* context = window.context();
     if (!context) return;
-    window.setWindowEffects(std::make_unique<WindowAnimationEffect>(context->windows()),
-                            std::make_unique<WindowAnimationEffect>(context->windows()));
+    window.setWindowEffects(
+        std::make_unique<WindowAnimationEffect>(context->windows(), context->scale()),
+        std::make_unique<WindowAnimationEffect>(context->windows(), context->scale()));
 }
 
 }  // namespace controls

@@ -15,7 +15,8 @@ namespace controls {
 // show and hide effects without the framework depending on the controls.
 class WindowAnimationEffect final : public framework::WindowEffect {
 public:
-    explicit WindowAnimationEffect(platform::WindowSystem& windows) : animation_(windows) {}
+    explicit WindowAnimationEffect(platform::WindowSystem& windows, double scale = 1)
+        : animation_(windows, scale) {}
 
     void prepare(int effect, const drawing::Bitmap* picture, platform::Rect bounds, bool startNow,
                  FinishedCallback finished, platform::WindowId target) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace drawing {
@@ -25,8 +26,19 @@ void releaseKeeper(void* keeper) {
 
 }  // namespace
 
+int pixelsFor(int logicalLength, double scale) {
+    if (scale == 1) return logicalLength;
+    const double pixels = std::ceil(static_cast<double>(logicalLength) * scale - 1e-9);
+    return pixels > Bitmap::kMaxSide ? Bitmap::kMaxSide + 1 : static_cast<int>(pixels);
+}
+
+int pixelEdge(int logical, double scale) {
+    if (scale == 1) return logical;
+    return static_cast<int>(std::lround(static_cast<double>(logical) * scale));
+}
+
 Bitmap Bitmap::wrap(std::uint32_t* pixels, int width, int height, int stride,
-                    std::shared_ptr<void> keeper) {
+                    std::shared_ptr<void> keeper, double scale) {
     Bitmap bitmap;
     if (!pixels || !sizeAllowed(width, height) || stride < width * 4 || stride % 4 != 0) {
         return bitmap;
@@ -40,6 +52,7 @@ Bitmap Bitmap::wrap(std::uint32_t* pixels, int width, int height, int stride,
         delete held;
         return bitmap;
     }
+    if (scale != 1) cairo_surface_set_device_scale(surface.get(), scale, scale);
     bitmap.surface_ = std::move(surface);
     return bitmap;
 }
@@ -61,6 +74,39 @@ Bitmap::Bitmap(int width, int height) {
         liveBitmapBytes += static_cast<std::int64_t>(bytes);
     }
     surface_ = std::move(surface);
+}
+
+Bitmap::Bitmap(int logicalWidth, int logicalHeight, double scale)
+    : Bitmap(pixelsFor(logicalWidth, scale), pixelsFor(logicalHeight, scale)) {
+    if (surface_ && scale != 1) cairo_surface_set_device_scale(surface_.get(), scale, scale);
+}
+
+double Bitmap::scale() const {
+    if (!surface_) return 1;
+    double x = 1, y = 1;
+    cairo_surface_get_device_scale(surface_.get(), &x, &y);
+    return x;
+}
+
+float Bitmap::logicalWidth() const {
+    return static_cast<float>(width() / scale());
+}
+
+float Bitmap::logicalHeight() const {
+    return static_cast<float>(height() / scale());
+}
+
+int Bitmap::toPixels(int logical) const {
+    return pixelEdge(logical, scale());
+}
+
+RectI Bitmap::toPixels(RectI logical) const {
+    const double s = scale();
+    if (s == 1) return logical;
+    const int x0 = pixelEdge(logical.x, s);
+    const int y0 = pixelEdge(logical.y, s);
+    return {x0, y0, pixelEdge(logical.x + logical.width, s) - x0,
+            pixelEdge(logical.y + logical.height, s) - y0};
 }
 
 std::int64_t Bitmap::liveBytes() {
@@ -134,6 +180,8 @@ Bitmap Bitmap::copyArea(RectI area) const {
     if (isEmpty() || x1 <= x0 || y1 <= y0) return {};
     Bitmap result(x1 - x0, y1 - y0);
     if (result.isEmpty()) return {};
+    const double s = scale();
+    if (s != 1) cairo_surface_set_device_scale(result.surface_.get(), s, s);
     for (int y = y0; y < y1; ++y) {
         std::memcpy(result.row(y - y0), row(y) + x0, static_cast<size_t>(x1 - x0) * 4);
     }

@@ -43,14 +43,11 @@ Bitmap transformColors(const Bitmap& bitmap, RectI area, const ColorMatrix& matr
     const int y1 = std::min(static_cast<long long>(area.y) + area.height,
                             static_cast<long long>(bitmap.height()));
     if (bitmap.isEmpty() || x1 <= x0 || y1 <= y0) return {};
-    Bitmap out(x1 - x0, y1 - y0);
+    Bitmap out = bitmap.copyArea({x0, y0, x1 - x0, y1 - y0});
     if (out.isEmpty()) return out;
     for (int y = y0; y < y1; ++y) {
-        const std::uint32_t* from = bitmap.row(y);
-        std::uint32_t* to = out.row(y - y0);
-        for (int x = x0; x < x1; ++x) {
-            to[x - x0] = premultiply(matrix.apply(unpremultiply(from[x])));
-        }
+        std::uint32_t* row = out.row(y - y0);
+        for (int x = 0; x < x1 - x0; ++x) row[x] = premultiply(matrix.apply(unpremultiply(row[x])));
     }
     out.markDirty();
     return out;
@@ -63,16 +60,21 @@ void drawBitmap(cairo_t* cr, const Bitmap& bitmap, RectF dest, RectF source,
         return;
     }
     // Only the whole pixels the source touches go through the matrix.
-    const float left = std::clamp(std::floor(source.x), 0.0f, static_cast<float>(bitmap.width()));
-    const float top = std::clamp(std::floor(source.y), 0.0f, static_cast<float>(bitmap.height()));
-    const float right =
-        std::clamp(std::ceil(source.x + source.width), left, static_cast<float>(bitmap.width()));
-    const float bottom =
-        std::clamp(std::ceil(source.y + source.height), top, static_cast<float>(bitmap.height()));
+    const double scale = bitmap.scale();
+    const double left =
+        std::clamp(std::floor(source.x * scale), 0.0, static_cast<double>(bitmap.width()));
+    const double top =
+        std::clamp(std::floor(source.y * scale), 0.0, static_cast<double>(bitmap.height()));
+    const double right = std::clamp(std::ceil((source.x + source.width) * scale), left,
+                                    static_cast<double>(bitmap.width()));
+    const double bottom = std::clamp(std::ceil((source.y + source.height) * scale), top,
+                                     static_cast<double>(bitmap.height()));
     const RectI area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                      static_cast<int>(bottom - top)};
     const Bitmap changed = transformColors(bitmap, area, matrix);
-    drawBitmap(cr, changed, dest, {source.x - left, source.y - top, source.width, source.height},
+    drawBitmap(cr, changed, dest,
+               {static_cast<float>(source.x - left / scale),
+                static_cast<float>(source.y - top / scale), source.width, source.height},
                alpha);
 }
 

@@ -13,8 +13,9 @@ namespace drawing {
 namespace {
 
 // The letters of the laid-out text in one colour, in a bitmap of the given size.
-Bitmap lettersBitmap(const TextLayout& laid, RectF at, int width, int height, std::uint32_t argb) {
-    Bitmap bitmap(width, height);
+Bitmap lettersBitmap(const TextLayout& laid, RectF at, int width, int height, double scale,
+                     std::uint32_t argb) {
+    Bitmap bitmap(width, height, scale);
     DrawingSurface surface;
     laid.draw(surface.createWithGraphics(bitmap), at, argb);
     return bitmap;
@@ -51,21 +52,25 @@ GlowTextResult drawGlowText(cairo_t* cr, std::string_view text, RectF layout,
     if (!Bitmap::sizeAllowed(width, height)) return drawn;
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
+    // The letters take as many pixels per unit as the target has: on a window at twice the scale
+    // they are rendered at twice the size, not enlarged.
+    double scale = 1, scaleY = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale, &scaleY);
 
     if (glowColor != 0) {
-        const Bitmap glow = lettersBitmap(laid, at, w, h, glowColor);
+        const Bitmap glow = lettersBitmap(laid, at, w, h, scale, glowColor);
         const int w3 = static_cast<int>(std::lround(box.width / 3));
         const int h3 = static_cast<int>(std::lround(box.height / 3));
+        // The halo is blurred in logical units, as at scale 1, whatever the scale: its look is
+        // the same, only enlarged smoothly.
         const Bitmap small = scaledCopy(glow, w3, h3);
         if (!small.isEmpty()) {
-            drawBitmap(
-                cr, small, box,
-                {0, 0, static_cast<float>(small.width()), static_cast<float>(small.height())});
+            drawBitmap(cr, small, box, {0, 0, small.logicalWidth(), small.logicalHeight()});
             drawn.halo = true;
         }
     }
 
-    const Bitmap letters = lettersBitmap(laid, at, w, h, textColor);
+    const Bitmap letters = lettersBitmap(laid, at, w, h, scale, textColor);
     if (letters.isEmpty()) return drawn;
     drawBitmap(cr, letters, std::round(box.x), std::round(box.y));
     drawn.text = true;

@@ -20,6 +20,46 @@ bool isWhole(double v) {
     return v == std::floor(v);
 }
 
+// At a scale other than 1 a logical edge often falls inside a pixel. A rectangle that fills or
+// clips is then widened to whole pixels: the left and top edges to the nearest pixel edge, the
+// right and bottom ones up to the next, which is also how a bitmap's size is rounded, so that a
+// control's background reaches the pixel where its neighbour begins and no half-covered pixel
+// shows the window behind between the two. At scale 1, and under a rotation, as it is.
+void snapToPixels(cairo_t* cr, double& x, double& y, double& width, double& height) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    if (scaleX == 1 && scaleY == 1) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return;
+    // cairo_user_to_device stops short of the surface's own scale and offset.
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    double x0 = x, y0 = y, x1 = x + width, y1 = y + height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    x0 = x0 * scaleX + offsetX;
+    y0 = y0 * scaleY + offsetY;
+    x1 = x1 * scaleX + offsetX;
+    y1 = y1 * scaleY + offsetY;
+    // A little slack: an edge that is whole but for rounding stays where it is.
+    x0 = std::round(x0);
+    y0 = std::round(y0);
+    x1 = std::max(x0, std::ceil(x1 - 1e-4));
+    y1 = std::max(y0, std::ceil(y1 - 1e-4));
+    x0 = (x0 - offsetX) / scaleX;
+    y0 = (y0 - offsetY) / scaleY;
+    x1 = (x1 - offsetX) / scaleX;
+    y1 = (y1 - offsetY) / scaleY;
+    cairo_device_to_user(cr, &x0, &y0);
+    cairo_device_to_user(cr, &x1, &y1);
+    x = x0;
+    y = y0;
+    width = x1 - x0;
+    height = y1 - y0;
+}
+
 // The common case of compositing, a bitmap blended unscaled at a whole-pixel position into an
 // ARGB32 image, done by blendOver, which is two to three times as fast as Cairo's general path
 // for a constant alpha. Honours the context's clip when that is a set of whole-pixel rectangles.
@@ -37,16 +77,21 @@ bool blendDirect(cairo_t* cr, const Bitmap& bitmap, double dx, double dy, double
         target == bitmap.surface() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) {
         return false;
     }
+    // Pixel for pixel only where the bitmap has as many pixels per unit as the target.
+    double scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    const double scale = bitmap.scale();
+    if (scaleX != scale || scaleY != scale) return false;
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !isWhole(m.x0) || !isWhole(m.y0) ||
-        !isWhole(offsetX) || !isWhole(offsetY)) {
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !isWhole(m.x0 * scale) ||
+        !isWhole(m.y0 * scale) || !isWhole(offsetX) || !isWhole(offsetY)) {
         return false;
     }
     for (double v : {dx, dy, sx, sy, width, height}) {
-        if (!isWhole(v)) return false;
+        if (!isWhole(v * scale)) return false;
     }
     // The clip inside the destination, as rectangles in user space.
     cairo_save(cr);
@@ -59,13 +104,16 @@ bool blendDirect(cairo_t* cr, const Bitmap& bitmap, double dx, double dy, double
     if (clip->status != CAIRO_STATUS_SUCCESS) return false;
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];
-        if (!isWhole(r.x) || !isWhole(r.y) || !isWhole(r.width) || !isWhole(r.height)) {
+        if (!isWhole(r.x * scale) || !isWhole(r.y * scale) || !isWhole(r.width * scale) ||
+            !isWhole(r.height * scale)) {
             return false;
         }
     }
 
-    const int toDeviceX = static_cast<int>(m.x0 + offsetX);
-    const int toDeviceY = static_cast<int>(m.y0 + offsetY);
+    // From here on everything is in pixels.
+    auto pixels = [scale](double v) { return static_cast<int>(std::lround(v * scale)); };
+    const int toDeviceX = pixels(m.x0) + static_cast<int>(offsetX);
+    const int toDeviceY = pixels(m.y0) + static_cast<int>(offsetY);
     const int targetWidth = cairo_image_surface_get_width(target);
     const int targetHeight = cairo_image_surface_get_height(target);
     const int targetStride = cairo_image_surface_get_stride(target);
@@ -73,20 +121,22 @@ bool blendDirect(cairo_t* cr, const Bitmap& bitmap, double dx, double dy, double
     std::uint8_t* targetData = cairo_image_surface_get_data(target);
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];
-        const int x0 = std::max(static_cast<int>(r.x) + toDeviceX, 0);
-        const int y0 = std::max(static_cast<int>(r.y) + toDeviceY, 0);
-        const int x1 = std::min(static_cast<int>(r.x + r.width) + toDeviceX, targetWidth);
-        const int y1 = std::min(static_cast<int>(r.y + r.height) + toDeviceY, targetHeight);
-        if (x1 <= x0 || y1 <= y0) continue;
+        const int x0 = std::max(pixels(r.x) + toDeviceX, 0);
+        const int y0 = std::max(pixels(r.y) + toDeviceY, 0);
+        const int x1 = std::min(pixels(r.x + r.width) + toDeviceX, targetWidth);
+        const int y1 = std::min(pixels(r.y + r.height) + toDeviceY, targetHeight);
         // The source pixel under device pixel (x0, y0).
-        const int sourceX = x0 - (static_cast<int>(dx) + toDeviceX) + static_cast<int>(sx);
-        const int sourceY = y0 - (static_cast<int>(dy) + toDeviceY) + static_cast<int>(sy);
-        for (int y = y0; y < y1; ++y) {
+        const int sourceX = x0 - (pixels(dx) + toDeviceX) + pixels(sx);
+        const int sourceY = y0 - (pixels(dy) + toDeviceY) + pixels(sy);
+        const int count = std::min(x1 - x0, bitmap.width() - sourceX);
+        const int rows = std::min(y1 - y0, bitmap.height() - sourceY);
+        if (count <= 0 || rows <= 0) continue;
+        for (int y = y0; y < y0 + rows; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(targetData +
                                                          static_cast<size_t>(y) * targetStride);
-            blendOver(row + x0, bitmap.row(sourceY + (y - y0)) + sourceX, x1 - x0, alpha);
+            blendOver(row + x0, bitmap.row(sourceY + (y - y0)) + sourceX, count, alpha);
         }
-        cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+        cairo_surface_mark_dirty_rectangle(target, x0, y0, count, rows);
     }
     return true;
 }
@@ -100,10 +150,12 @@ void setSourceArgb(cairo_t* cr, std::uint32_t argb) {
 
 void fillRect(cairo_t* cr, RectF rect, std::uint32_t argb) {
     if (!cr || rect.isEmpty()) return;
+    double x = rect.x, y = rect.y, width = rect.width, height = rect.height;
+    snapToPixels(cr, x, y, width, height);
     cairo_save(cr);
     cairo_new_path(cr);
     setSourceArgb(cr, argb);
-    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    cairo_rectangle(cr, x, y, width, height);
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -113,8 +165,8 @@ void drawBitmap(cairo_t* cr, const Bitmap& bitmap, RectF dest, RectF source, std
     // Clip the source to the bitmap and shrink the destination in proportion.
     const float sx0 = std::max(source.x, 0.0f);
     const float sy0 = std::max(source.y, 0.0f);
-    const float sx1 = std::min(source.x + source.width, static_cast<float>(bitmap.width()));
-    const float sy1 = std::min(source.y + source.height, static_cast<float>(bitmap.height()));
+    const float sx1 = std::min(source.x + source.width, bitmap.logicalWidth());
+    const float sy1 = std::min(source.y + source.height, bitmap.logicalHeight());
     if (sx1 <= sx0 || sy1 <= sy0 || dest.isEmpty() || source.isEmpty()) return;
     const double scaleX = dest.width / source.width;
     const double scaleY = dest.height / source.height;
@@ -129,11 +181,20 @@ void drawBitmap(cairo_t* cr, const Bitmap& bitmap, RectF dest, RectF source, std
 
     cairo_save(cr);
     cairo_new_path(cr);
-    cairo_rectangle(cr, dx0, dy0, dw, dh);
+    double clipX = dx0, clipY = dy0, clipWidth = dw, clipHeight = dh;
+    snapToPixels(cr, clipX, clipY, clipWidth, clipHeight);
+    cairo_rectangle(cr, clipX, clipY, clipWidth, clipHeight);
     cairo_clip(cr);
     if (scaleX == 1 && scaleY == 1) {
         cairo_set_source_surface(cr, bitmap.surface(), dx0 - sx0, dy0 - sy0);
-        if (!isWhole(dx0 - sx0) || !isWhole(dy0 - sy0)) {
+        double targetScale = 1, targetScaleY = 1;
+        cairo_surface_get_device_scale(cairo_get_group_target(cr), &targetScale, &targetScaleY);
+        if (targetScale != bitmap.scale()) {
+            // Its pixels are enlarged or shrunk after all: as when stretching, the edge pixels
+            // repeat outward rather than fade into transparency.
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        } else if (!isWhole(dx0 - sx0) || !isWhole(dy0 - sy0)) {
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
         }
     } else {
@@ -160,8 +221,8 @@ void drawBitmap(cairo_t* cr, const Bitmap& bitmap, RectF dest, RectF source, std
 }
 
 void drawBitmap(cairo_t* cr, const Bitmap& bitmap, float x, float y, std::uint8_t alpha) {
-    const auto w = static_cast<float>(bitmap.width());
-    const auto h = static_cast<float>(bitmap.height());
+    const float w = bitmap.logicalWidth();
+    const float h = bitmap.logicalHeight();
     drawBitmap(cr, bitmap, {x, y, w, h}, {0, 0, w, h}, alpha);
 }
 

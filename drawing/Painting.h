@@ -23,13 +23,14 @@ void setSourceArgb(cairo_t* cr, std::uint32_t argb);
 // Fills the rectangle with the colour, source-over.
 void fillRect(cairo_t* cr, RectF rect, std::uint32_t argb);
 
-// Draws the `source` pixels of the bitmap (pixels; clipped to the bitmap) into `dest`, scaled
+// Draws the `source` part of the bitmap (in its logical units, which are its pixels at scale 1;
+// clipped to the bitmap) into `dest`, scaled
 // when the sizes differ, source-over with a constant alpha (255 = as it is). An empty bitmap,
 // source or destination draws nothing. Unscaled draws at whole-pixel positions take Cairo's
 // direct compositing path.
 void drawBitmap(cairo_t* cr, const Bitmap& bitmap, RectF dest, RectF source,
                 std::uint8_t alpha = 255);
-// The whole bitmap at its natural size with its top-left corner at (x, y).
+// The whole bitmap at its natural (logical) size with its top-left corner at (x, y).
 void drawBitmap(cairo_t* cr, const Bitmap& bitmap, float x, float y, std::uint8_t alpha = 255);
 
 // How a two-colour gradient runs across its rectangle: from the left edge to the right, from the

@@ -27,8 +27,8 @@ std::uint32_t scalePixel(std::uint32_t p, std::uint32_t k) {
 void drawBitmapRotated(cairo_t* cr, const Bitmap& bitmap, double centreX, double centreY,
                        double degrees, std::uint8_t alpha) {
     if (!cr || bitmap.isEmpty() || alpha == 0) return;
-    const double w = bitmap.width();
-    const double h = bitmap.height();
+    const double w = bitmap.logicalWidth();
+    const double h = bitmap.logicalHeight();
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_translate(cr, centreX, centreY);
@@ -56,8 +56,8 @@ Bitmap scaledCopy(const Bitmap& bitmap, int width, int height) {
     Bitmap result(width, height);
     if (result.isEmpty()) return {};
     DrawingSurface surface;
-    const auto w = static_cast<float>(bitmap.width());
-    const auto h = static_cast<float>(bitmap.height());
+    const float w = bitmap.logicalWidth();
+    const float h = bitmap.logicalHeight();
     // drawBitmap interpolates bilinearly down to half size and when growing, and averages over
     // the source pixels that fall into one destination pixel below.
     drawBitmap(surface.createWithGraphics(result), bitmap,

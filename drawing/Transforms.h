@@ -19,12 +19,12 @@ namespace drawing {
 void drawBitmapRotated(cairo_t* cr, const Bitmap& bitmap, double centreX, double centreY,
                        double degrees, std::uint8_t alpha = 255);
 
-// The bitmap scaled to width x height, shrinking with an averaging filter (so detail is smoothed
-// away rather than skipped) and growing bilinearly. Empty when the bitmap is empty or the size
-// is not allowed.
+// The bitmap scaled to width x height pixels at scale 1, shrinking with an averaging filter (so
+// detail is smoothed away rather than skipped) and growing bilinearly. Empty when the bitmap is
+// empty or the size is not allowed.
 Bitmap scaledCopy(const Bitmap& bitmap, int width, int height);
 
-// Blends row `sourceY` of `source` onto row `destY` of `dest`, pixel for pixel from the left
+// Blends pixel row `sourceY` of `source` onto pixel row `destY` of `dest`, pixel for pixel from the left
 // edge, source-over with a constant alpha on premultiplied pixels. Rows outside either bitmap
 // draw nothing; only the width both bitmaps have is blended.
 void blendRow(Bitmap& dest, int destY, const Bitmap& source, int sourceY, std::uint8_t alpha);

@@ -196,6 +196,7 @@ ControlId Control::registerControl(int x, int y, int width, int height, const st
     auto rec = std::make_unique<ControlRecord>();
     rec->id = ctx->nextControlId();
     rec->kind = kind;
+    rec->scale = ctx->scale();
     rec->eventEntry = eventEntry_;
     rec->owner = this;
     if (!ctx->registry().append(std::move(rec))) return 0;

@@ -27,7 +27,7 @@ bool ControlRecord::buffersAllowed(int width, int height) {
 
 void ControlRecord::ensureContent() {
     if (!content.bitmap.isEmpty() || !buffersAllowed()) return;
-    drawing::Bitmap bitmap(width + 1, height + 1);
+    drawing::Bitmap bitmap(width + 1, height + 1, scale);
     if (bitmap.isEmpty()) return;
     content.blank = true;
     if (content.colour) {
@@ -43,7 +43,7 @@ void ControlRecord::ensureContent() {
 
 void ControlRecord::ensureComposed() {
     if (!composed.isEmpty() || !buffersAllowed()) return;
-    composed = drawing::Bitmap(width + 1, height + 1);
+    composed = drawing::Bitmap(width + 1, height + 1, scale);
     coverage.emplace();
 }
 

@@ -22,8 +22,8 @@ class ControlRegistry;
 // Everything the framework knows about one control, owned by the registry. Control objects hold
 // only their id; all framework code reaches the state through this record.
 struct ControlRecord {
-    // The picture a control paints into: (width+1) x (height+1) premultiplied pixels and the
-    // graphics that draws into them. Empty when the control's size is refused (see
+    // The picture a control paints into: (width+1) x (height+1) logical pixels at the record's
+    // scale, premultiplied, and the graphics that draws into them. Empty when the control's size is refused (see
     // Control::kMaxBufferPixels), and after a paint that drew nothing: until something asks
     // for it, or the control may draw again.
     struct ContentBuffer {
@@ -75,6 +75,8 @@ struct ControlRecord {
     // control that moved.
     drawing::RectF previousBounds;
     std::string kind;
+    // Device pixels per logical pixel of every bitmap of the control (the context's scale).
+    double scale = 1;
     ControlId id = 0;
     ControlId parentId = 0;
     std::vector<ControlId> childIds;  // z-order: first drawn first, last is topmost

@@ -125,7 +125,7 @@ void Control::addSnapshot(int width, int height, ControlId id) {
     if (!rec) return;
     ControlRecord::Snapshot snapshot;
     if (width > 0 && height > 0 && ControlRecord::buffersAllowed(width - 1, height - 1)) {
-        snapshot.bitmap = drawing::Bitmap(width, height);
+        snapshot.bitmap = drawing::Bitmap(width, height, rec->scale);
     }
     rec->transition.snapshots.push_back(std::move(snapshot));
 }
@@ -141,7 +141,7 @@ void Control::replaceSnapshot(int index, int width, int height, ControlId id) {
     if (!rec || index < 0 || index >= static_cast<int>(rec->transition.snapshots.size())) return;
     ControlRecord::Snapshot snapshot;
     if (width > 0 && height > 0 && ControlRecord::buffersAllowed(width - 1, height - 1)) {
-        snapshot.bitmap = drawing::Bitmap(width, height);
+        snapshot.bitmap = drawing::Bitmap(width, height, rec->scale);
     }
     rec->transition.snapshots[index] = std::move(snapshot);
 }

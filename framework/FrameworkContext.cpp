@@ -1,6 +1,7 @@
 #include "framework/FrameworkContext.h"
 
 #include <chrono>
+#include <cmath>
 #include <random>
 
 #include "framework/Control.h"
@@ -29,13 +30,16 @@ FrameworkContext::FrameworkContext(platform::WindowSystem& windows)
 // Start-up in the order the rest of the framework relies on: empty state first, then the OS
 // version, the id counter, the window classes and the default style.
 FrameworkContext::FrameworkContext(platform::WindowSystem& windows, Options options)
-    : windows_(windows),
+    : scale_(std::isfinite(options.scale) && options.scale > 0 ? options.scale : 1),
+      scaled_(scale_ == 1 ? nullptr
+                          : std::make_unique<platform::ScaledWindowSystem>(windows, scale_)),
+      windows_(scaled_ ? *scaled_ : windows),
       previous_(currentContext),
       osVersionCode_(framework::osVersionCode(options.osVersionText)),
       scale_(options.scale),
       idSeed_(options.idSeed ? *options.idSeed : randomSeed()),
       idCounter_(idSeed_),
-      windowClasses_(windows) {
+      windowClasses_(windows_) {
     currentContext = this;
 }
 

@@ -10,6 +10,7 @@
 #include "framework/TipService.h"
 #include "framework/WindowClasses.h"
 #include "framework/WindowCursor.h"
+#include "platform/ScaledWindowSystem.h"
 #include "platform/WindowSystem.h"
 
 namespace framework {
@@ -28,8 +29,9 @@ public:
         std::optional<std::string> osVersionText;
         // Fixes the id counter's start instead of drawing it at random (tests only).
         std::optional<ControlId> idSeed;
-        // Device pixels to one pixel of the layout.
-        double scale = 1.0;
+        // Device pixels per logical pixel: the desktop's scale. Controls, layout and input stay
+        // in logical pixels; windows and every bitmap drawn for them are in device pixels.
+        double scale = 1;
     };
 
     static constexpr ControlId kMinIdSeed = 100000;
@@ -46,7 +48,10 @@ public:
     // The newest living context, or null.
     static FrameworkContext* current();
 
+    // The window system in logical pixels: at a scale other than 1, one that converts to the
+    // device pixels of the system it was made with (platform::ScaledWindowSystem).
     platform::WindowSystem& windows() const { return windows_; }
+    double scale() const { return scale_; }
     platform::EventLoop& loop() const { return windows_.loop(); }
     ControlRegistry& registry() { return registry_; }
     const ControlRegistry& registry() const { return registry_; }
@@ -73,6 +78,8 @@ public:
     WindowCursor& windowCursor() { return windowCursor_; }
 
 private:
+    double scale_ = 1;
+    std::unique_ptr<platform::ScaledWindowSystem> scaled_;
     platform::WindowSystem& windows_;
     FrameworkContext* previous_ = nullptr;
     ControlRegistry registry_;

@@ -37,8 +37,8 @@ std::vector<Band> bandsFor(int size, int m1, int m2, float destStart, float dest
 
 void drawAtLayoutSize(cairo_t* cr, const drawing::Bitmap& picture, float x, float y,
                       int pictureScale) {
-    const float w = static_cast<float>(picture.width());
-    const float h = static_cast<float>(picture.height());
+    const float w = picture.logicalWidth();
+    const float h = picture.logicalHeight();
     const float scale = static_cast<float>(pictureScale);
     drawing::drawBitmap(cr, picture, {x, y, w / scale, h / scale}, {0, 0, w, h});
 }
@@ -77,8 +77,8 @@ void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF de
     const int columns = m.columnMarkers();
     const int rows = m.rowMarkers();
     if (columns == 1 || rows == 1) return;
-    const float w = static_cast<float>(picture.width());
-    const float h = static_cast<float>(picture.height());
+    const float w = picture.logicalWidth();
+    const float h = picture.logicalHeight();
     if (columns == 0 && rows == 0) {
         drawing::drawBitmap(cr, picture, dest, {0, 0, w, h});
         return;
@@ -111,8 +111,8 @@ void drawNineGrid(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF de
 void drawImage(cairo_t* cr, const drawing::Bitmap& picture, drawing::RectF dest, int mode,
                float boxWidth, float boxHeight, int pictureScale) {
     if (!cr || picture.isEmpty()) return;
-    const float w = static_cast<float>(picture.width());
-    const float h = static_cast<float>(picture.height());
+    const float w = picture.logicalWidth();
+    const float h = picture.logicalHeight();
     const float scale = static_cast<float>(pictureScale);
     switch (mode) {
         case static_cast<int>(ImageMode::Stretch):

@@ -19,7 +19,7 @@ void forEachRow(drawing::Bitmap& dst, const drawing::Region& region, RowFn&& fn)
     std::uint8_t* base = dst.data();  // flushes pending Cairo drawing
     const int stride = dst.stride();
     for (int i = 0; i < n; ++i) {
-        const drawing::RectI r = region.rect(i);
+        const drawing::RectI r = dst.toPixels(region.rect(i));
         const int x0 = std::max(r.x, 0);
         const int y0 = std::max(r.y, 0);
         const int x1 = std::min(r.x + r.width, width);
@@ -76,7 +76,8 @@ void fillPixels(drawing::Bitmap& dst, const drawing::Region& region, std::uint32
     });
 }
 
-std::optional<std::uint32_t> uniformColour(const drawing::Bitmap& src, drawing::RectI rect) {
+std::optional<std::uint32_t> uniformColour(const drawing::Bitmap& src, drawing::RectI area) {
+    const drawing::RectI rect = src.toPixels(area);
     if (src.isEmpty() || rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
         rect.x + rect.width > src.width() || rect.y + rect.height > src.height()) {
         return std::nullopt;
@@ -103,6 +104,8 @@ void blendPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, int dx, int d
                  const drawing::Region* region) {
     if (dst.isEmpty() || src.isEmpty() || alpha <= 0) return;
     const auto a = static_cast<std::uint8_t>(std::min(alpha, 255));
+    dx = dst.toPixels(dx);
+    dy = dst.toPixels(dy);
     // The placed source, clipped to the destination.
     const int px0 = std::max(dx, 0);
     const int py0 = std::max(dy, 0);
@@ -131,7 +134,7 @@ void blendPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, int dx, int d
         blendRect(px0, py0, px1, py1);
     } else {
         for (int i = 0, n = region->rectCount(); i < n; ++i) {
-            const drawing::RectI r = region->rect(i);
+            const drawing::RectI r = dst.toPixels(region->rect(i));
             blendRect(r.x, r.y, r.x + r.width, r.y + r.height);
         }
     }
@@ -139,8 +142,11 @@ void blendPixels(drawing::Bitmap& dst, const drawing::Bitmap& src, int dx, int d
 }
 
 void blitPixels(drawing::Bitmap& dst, int dx, int dy, const drawing::Bitmap& src,
-                drawing::RectI area) {
+                drawing::RectI logicalArea) {
     if (dst.isEmpty() || src.isEmpty()) return;
+    const drawing::RectI area = src.toPixels(logicalArea);
+    dx = dst.toPixels(dx);
+    dy = dst.toPixels(dy);
     // Clip the source area to the source, then the destination to the destination.
     int sx0 = std::max(area.x, 0);
     int sy0 = std::max(area.y, 0);

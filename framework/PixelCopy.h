@@ -13,6 +13,11 @@ namespace framework {
 // bitmap by another bitmap's pixels is one memcpy per row, where clearing and then blending
 // through Cairo would touch every pixel twice (and a blend with constant alpha straight after a
 // clear takes a slow path in Cairo).
+//
+// Regions, rectangles and positions are logical pixels, as everywhere in the compose step; each
+// becomes the device pixels of the bitmap it applies to (Bitmap::toPixels: edges rounded to the
+// nearest pixel edge, so neighbouring areas meet without a seam). The bitmaps of one compose
+// share one scale.
 
 // Replaces the pixels of `dst` inside `region` by those of `src` at the same place, scaled by
 // `alpha` (255: a plain copy). Pixels of the region outside `src` become transparent.

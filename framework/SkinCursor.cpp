@@ -57,7 +57,7 @@ void SkinCursor::set(std::optional<int> standard, std::optional<platform::Cursor
         const CursorPicture picture = !bytes.empty()  ? decodeCursorFile(bytes)
                                       : !file.empty() ? readCursorFile(file)
                                                       : CursorPicture{};
-        made_ = makeCursor(windows, picture);
+        made_ = makeCursor(windows, picture, ctx->scale());
         if (made_) maker_ = &windows;
         chosen = made_;
     }

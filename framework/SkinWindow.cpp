@@ -275,13 +275,14 @@ void SkinWindow::beforeCompose() {
         buffer = context()->windows().frameBuffer(hwnd_, width, height);
     }
     if (buffer.pixels) {
-        if (buffer.kept && composedInFrameBuffer_ && rec->composed.width() == width &&
-            rec->composed.height() == height &&
+        // The buffer is in device pixels: the window's logical size at the scale.
+        if (buffer.kept && composedInFrameBuffer_ && rec->composed.width() == buffer.width &&
+            rec->composed.height() == buffer.height &&
             rec->composed.data() == reinterpret_cast<const std::uint8_t*>(buffer.pixels)) {
             return;
         }
-        rec->composed =
-            drawing::Bitmap::wrap(buffer.pixels, width, height, buffer.stride, buffer.keeper);
+        rec->composed = drawing::Bitmap::wrap(buffer.pixels, buffer.width, buffer.height,
+                                              buffer.stride, buffer.keeper, rec->scale);
         composedInFrameBuffer_ = !rec->composed.isEmpty();
     } else if (composedInFrameBuffer_) {
         rec->composed = {};

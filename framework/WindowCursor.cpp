@@ -1,5 +1,8 @@
 #include "framework/WindowCursor.h"
 
+#include <algorithm>
+
+#include "drawing/Transforms.h"
 #include "framework/FrameworkContext.h"
 #include "framework/SkinWindow.h"
 
@@ -41,9 +44,9 @@ void WindowCursor::set(platform::WindowId window, std::optional<int> kind,
     } else if (handle) {
         chosen = *handle;
     } else if (bytes) {
-        chosen = made_ = cursorFromBytes(windows_, *bytes);
+        chosen = made_ = cursorFromBytes(windows_, *bytes, context_.scale());
     } else if (path) {
-        chosen = made_ = makeCursor(windows_, readCursorFile(*path));
+        chosen = made_ = makeCursor(windows_, readCursorFile(*path), context_.scale());
     }
     SkinWindow* skin = skinWindowOf(context_.registry(), window);
     auto [entry, fresh] = saved_.try_emplace(window);
@@ -73,17 +76,28 @@ void setWindowCursor(platform::WindowId window, std::optional<int> kind,
 }
 
 platform::CursorId cursorFromBytes(platform::WindowSystem& windows,
-                                   std::span<const std::uint8_t> bytes) {
+                                   std::span<const std::uint8_t> bytes, double scale) {
     // The reader also takes icons and plain pictures; a cursor file is asked for here.
-    return isCursorFile(bytes) ? makeCursor(windows, decodeCursorFile(bytes)) : 0;
+    return isCursorFile(bytes) ? makeCursor(windows, decodeCursorFile(bytes), scale) : 0;
 }
 
-platform::CursorId makeCursor(platform::WindowSystem& windows, const CursorPicture& picture) {
+platform::CursorId makeCursor(platform::WindowSystem& windows, const CursorPicture& picture,
+                              double scale) {
     if (picture.bitmap.isEmpty()) return 0;
-    const platform::PixelView view{reinterpret_cast<const std::uint32_t*>(picture.bitmap.data()),
-                                   picture.bitmap.width(), picture.bitmap.height(),
-                                   picture.bitmap.stride()};
-    return windows.createImageCursor(view, {picture.hotX, picture.hotY});
+    const drawing::Bitmap enlarged =
+        scale == 1 ? drawing::Bitmap()
+                   : drawing::scaledCopy(picture.bitmap,
+                                         drawing::pixelsFor(picture.bitmap.width(), scale),
+                                         drawing::pixelsFor(picture.bitmap.height(), scale));
+    const drawing::Bitmap& shown = enlarged.isEmpty() ? picture.bitmap : enlarged;
+    const platform::PixelView view{reinterpret_cast<const std::uint32_t*>(shown.data()),
+                                   shown.width(), shown.height(), shown.stride()};
+    const platform::Point hotSpot{
+        std::min(drawing::pixelEdge(picture.hotX, enlarged.isEmpty() ? 1 : scale),
+                 shown.width() - 1),
+        std::min(drawing::pixelEdge(picture.hotY, enlarged.isEmpty() ? 1 : scale),
+                 shown.height() - 1)};
+    return windows.createImageCursor(view, hotSpot);
 }
 
 }  // namespace framework

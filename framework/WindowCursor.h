@@ -60,9 +60,12 @@ void setWindowCursor(platform::WindowId window, std::optional<int> kind = {},
 // whose data lies inside the bytes); 0 for anything else, icons and plain pictures included. The
 // cursor belongs to the caller, who destroys it through `windows`.
 platform::CursorId cursorFromBytes(platform::WindowSystem& windows,
-                                   std::span<const std::uint8_t> bytes);
+                                   std::span<const std::uint8_t> bytes, double scale = 1);
 
 // A cursor of the picture's pixels and hot spot, owned by the caller; 0 for an empty picture.
-platform::CursorId makeCursor(platform::WindowSystem& windows, const CursorPicture& picture);
+// At a scale other than 1 the picture is enlarged by it (hot spot too): a cursor file holds
+// the desktop's cursor size at scale 1.
+platform::CursorId makeCursor(platform::WindowSystem& windows, const CursorPicture& picture,
+                              double scale = 1);
 
 }  // namespace framework

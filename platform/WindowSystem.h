@@ -157,6 +157,9 @@ public:
     // premultiplied ARGB pixels with a hot spot. The made ones belong to the caller, who
     // destroys them.
     virtual CursorId standardCursor(int kind) = 0;
+    // The standard cursors for a desktop at the scale: the cursor size the desktop asks for, or,
+    // where it asks for none, the usual one times the scale. Called before any cursor is made.
+    virtual void setCursorScale(double scale) { (void)scale; }
     virtual CursorId createImageCursor(const PixelView& image, Point hotSpot) = 0;
     virtual void destroyCursor(CursorId cursor) = 0;
     // 0 puts back the window's normal (arrow) cursor.

@@ -48,13 +48,14 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
     framework::FrameworkContext::Options contextOptions;
     contextOptions.scale = choice.scale;
     framework::FrameworkContext context(*windows, std::move(contextOptions));
-    context.setTip(std::make_unique<controls::TipWindow>(*windows));
+    // Everything above the platform goes through the context's window system, in logical pixels.
+    context.setTip(std::make_unique<controls::TipWindow>(context.windows(), context.scale()));
     context.updateWorkArea();
 
     page::cdp::PageHost::Options hostOptions;
     hostOptions.browser = browserOptions(browser, startAddress);
     profile.applyTo(hostOptions.browser);
-    PlayerForm form(*windows, loop, std::move(hostOptions));
+    PlayerForm form(context.windows(), loop, std::move(hostOptions));
     ShutdownSignals signals(loop, [&form] { form.close(); });
     // Unmade before the form: its page is read through the form's page host to the end.
     Player player(loop, form, startAddress);

@@ -5,6 +5,8 @@
 #include <X11/cursorfont.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +48,22 @@ CursorId X11Cursors::standard(int kind) {
     if (!cursor) cursor = XCreateFontCursor(x_.display(), shapes[kind].fontShape);
     standard_[kind] = cursor;
     return cursor;
+}
+
+void X11Cursors::setScale(double scale) {
+    Display* d = x_.display();
+    const char* sizeVariable = std::getenv("XCURSOR_SIZE");
+    const bool named = (sizeVariable && *sizeVariable) || XGetDefault(d, "Xcursor", "size") ||
+                       XGetDefault(d, "Xft", "dpi");
+    if (named) return;
+    XcursorSetDefaultSize(d, static_cast<int>(std::lround(kUsualSize * scale)));
+    // Cursors loaded before were of the old size.
+    for (auto& [kind, cursor] : standard_) XFreeCursor(d, cursor);
+    standard_.clear();
+}
+
+int X11Cursors::size() const {
+    return XcursorGetDefaultSize(x_.display());
 }
 
 CursorId X11Cursors::fromImage(const PixelView& image, Point hotSpot) {

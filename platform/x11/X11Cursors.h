@@ -23,6 +23,12 @@ public:
     CursorId fromImage(const PixelView& image, Point hotSpot);
     // A standard cursor stays: other windows may still show it.
     void destroy(CursorId cursor);
+    // Where the desktop names no cursor size (XCURSOR_SIZE, the Xcursor.size resource, or
+    // Xft.dpi, from which the cursor library derives one), the standard cursors are loaded at
+    // kUsualSize times the scale instead of the library's guess from the screen's height.
+    static constexpr int kUsualSize = 24;
+    void setScale(double scale);
+    int size() const;
 
 private:
     X11Connection& x_;

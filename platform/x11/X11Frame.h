@@ -22,11 +22,14 @@ public:
     X11Frame(const X11Frame&) = delete;
     X11Frame& operator=(const X11Frame&) = delete;
 
-    // The framework's pictures are a column and a row larger than their window: a frame of that
-    // size fits the window too, and only the window's part of it is sent.
+    // The framework's pictures are a column and a row larger than their window, which at a
+    // desktop scale is that many device pixels (up to three at scale 3, and one more where the
+    // window's edges were rounded): a frame of that size fits the window too, and only the
+    // window's part of it is sent.
+    static constexpr int kSpare = 4;
     bool fits(int width, int height) const {
-        return (width_ == width || width_ == width + 1) &&
-               (height_ == height || height_ == height + 1);
+        return width_ >= width && width_ <= width + kSpare && height_ >= height &&
+               height_ <= height + kSpare;
     }
     int width() const { return width_; }
     int height() const { return height_; }

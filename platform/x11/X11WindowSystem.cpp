@@ -424,6 +424,10 @@ void X11WindowSystem::beginMove(WindowId window) {
 
 CursorId X11WindowSystem::standardCursor(int kind) { return cursors_->standard(kind); }
 
+void X11WindowSystem::setCursorScale(double scale) { cursors_->setScale(scale); }
+
+int X11WindowSystem::cursorSize() const { return cursors_->size(); }
+
 CursorId X11WindowSystem::createImageCursor(const PixelView& image, Point hotSpot) {
     return cursors_->fromImage(image, hotSpot);
 }

@@ -53,6 +53,9 @@ public:
     WindowId captureWindow() const override { return capture_; }
     void beginMove(WindowId window) override;
     CursorId standardCursor(int kind) override;
+    void setCursorScale(double scale) override;
+    // The size in pixels the standard cursors are loaded at.
+    int cursorSize() const;
     CursorId createImageCursor(const PixelView& image, Point hotSpot) override;
     void destroyCursor(CursorId cursor) override;
     void setWindowCursor(WindowId window, CursorId cursor) override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "app/player/Player.h"
@@ -60,6 +61,51 @@ protected:
     app::PlayerForm form{windows, loop, missingBrowser()};
     app::Player player{loop, form, "file:///srv/station/index.html"};
 };
+
+// The player's window at the desktop's scale: the same window in logical pixels, with the
+// scale's pixels on the screen.
+struct ScaledPlayer {
+    explicit ScaledPlayer(double scale) : scale(scale) {
+        player.onPlayerWindowCreated();
+        loop.runFor(50ms);
+        player.takeBackground();
+    }
+
+    // A device pixel of the screen inside the logical pixel (x, y) of the client area.
+    Point screen(int x, int y) const {
+        const Rect device = windows.windowRect(form.window());
+        return {device.x + static_cast<int>((kShadow + x) * scale),
+                device.y + static_cast<int>((kShadow + y) * scale)};
+    }
+    void click(Point at) {
+        windows.mouseMove(at);
+        windows.mouseDown(at);
+        windows.mouseUp(at);
+        loop.runFor(20ms);
+    }
+    std::uint32_t pixel(int x, int y) const {
+        const auto& p = *windows.picture(form.window());
+        return p.pixels[static_cast<std::size_t>(y) * p.width + x];
+    }
+
+    double scale;
+    platform::EventLoop loop{platform::EventLoop::TimeSource::Manual};
+    platform::OffscreenWindowSystem windows{loop, {0, 0, 3200, 2000}};
+    framework::FrameworkContext context{windows,
+                                        {.osVersionText = {}, .idSeed = {}, .scale = scale}};
+    app::PlayerForm form{context.windows(), loop, missingBrowser()};
+    app::Player player{loop, form, "file:///srv/station/index.html"};
+};
+
+bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -370,4 +416,50 @@ TEST_F(PlayerWindowTest, PageTicksSleepWhileNothingMovesAndWakeOnTheirPhase) {
     EXPECT_EQ(follows, (std::vector<long>{110, 1240}));
     EXPECT_TRUE(player.pollTimer.asleep());
     EXPECT_TRUE(player.lyricTimer.asleep());
+}
+
+TEST(PlayerWindowScaleTest, ThePanelSlidesToTheSameLogicalPlaceAndTheWindowShowsItTwiceAsLarge) {
+    ScaledPlayer one(1);
+    ScaledPlayer two(2);
+    for (ScaledPlayer* p : {&one, &two}) {
+        ASSERT_TRUE(p->loop.runFor(3s, [p] {
+            return p->player.state().splash == app::SplashState::Gone;
+        }));
+        p->click(p->screen(1073 + 57, 150 + 130));
+        p->loop.runFor(600ms);
+        ASSERT_EQ(p->player.state().panel, app::PanelState::Open);
+        EXPECT_EQ(p->player.playerPage.x(), -1073) << "scale " << p->scale;
+        EXPECT_EQ(p->player.channelPanel.x(), 115) << "scale " << p->scale;
+        p->loop.runFor(100ms);
+    }
+    EXPECT_EQ(two.windows.picture(two.form.window())->width, 2400);
+    EXPECT_EQ(two.windows.picture(two.form.window())->height, 1220);
+
+    // Wherever the window at scale 1 is flat, the window at scale 2 shows the same colour on the
+    // four pixels of each of its pixels: every control, the page slid to -1073 (-2146 pixels)
+    // among them, is where it is at scale 1.
+    int flat = 0, differing = 0;
+    for (int y = 1; y < 609; ++y) {
+        for (int x = 1; x < 1199; ++x) {
+            const std::uint32_t p = one.pixel(x, y);
+            bool uniform = true;
+            for (int dy = -1; dy <= 1 && uniform; ++dy) {
+                for (int dx = -1; dx <= 1 && uniform; ++dx) uniform = one.pixel(x + dx, y + dy) == p;
+            }
+            if (!uniform) continue;
+            ++flat;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    if (!near(two.pixel(2 * x + dx, 2 * y + dy), p, 4)) {
+                        if (++differing < 5) {
+                            ADD_FAILURE() << "at " << x << "," << y << std::hex << ": "
+                                          << two.pixel(2 * x + dx, 2 * y + dy) << " for " << p;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(flat, 400000);
+    EXPECT_EQ(differing, 0);
 }

@@ -8,6 +8,7 @@
 #include "DrawingTestSupport.h"
 #include "drawing/DrawingSurface.h"
 #include "drawing/Transforms.h"
+#include "platform/ScaledWindowSystem.h"
 #include "platform/offscreen/OffscreenWindowSystem.h"
 
 using namespace std::chrono_literals;
@@ -230,6 +231,51 @@ TEST_F(WindowAnimationTest, EveryEffectEndsAfterItsFrames) {
         EXPECT_EQ(shown.front().bounds, c.firstBounds);
         EXPECT_EQ(shown.back().bounds, c.lastBounds);
     }
+}
+
+// At scale 2 an effect runs in the window's logical pixels with the same frames and times, and
+// shows them at twice the size where twice the logical bounds are.
+TEST_F(WindowAnimationTest, AtScaleTwoEveryEffectTakesItsFramesAtTwiceTheSize) {
+    platform::ScaledWindowSystem scaled(windows, 2);
+    const WindowId big = scaled.createWindow(WindowKind::TopLevel, kWindowBounds, "scaled");
+    Bitmap fine(kWindowBounds.width, kWindowBounds.height, 2);
+    drawing::testing::fill(fine, kPictureColour);
+    auto twice = [](Rect r) { return Rect{2 * r.x, 2 * r.y, 2 * r.width, 2 * r.height}; };
+    for (const EffectCase& c : kEffects) {
+        SCOPED_TRACE("effect " + std::to_string(c.effect));
+        scaled.setBounds(big, kWindowBounds);
+        std::vector<Rect> bounds;
+        WindowAnimation animation(scaled, 2);
+        const auto started = loop.now();
+        std::optional<EventLoop::TimePoint> endedAt;
+        animation.prepare(c.effect, &fine, kWindowBounds.x, kWindowBounds.y, kWindowBounds.width,
+                          kWindowBounds.height, true, [&] { endedAt = loop.now(); },
+                          [&](const Bitmap& frame) {
+                              EXPECT_EQ(frame.scale(), 2.0);
+                              bounds.push_back(windows.windowRect(big));
+                          },
+                          big);
+        loop.runFor(3s);
+        ASSERT_EQ(static_cast<int>(bounds.size()), c.frames);
+        ASSERT_TRUE(endedAt);
+        EXPECT_EQ(*endedAt - started, std::chrono::milliseconds(c.intervalMs * (c.frames + 1)));
+        if (c.frames == 0) continue;
+        EXPECT_EQ(bounds.front(), twice(c.firstBounds));
+        EXPECT_EQ(bounds.back(), twice(c.lastBounds));
+    }
+    // The wipe fades logical rows: both pixel rows of one have its alpha.
+    WindowAnimation wipe(scaled, 2);
+    wipe.prepare(15, &fine, kWindowBounds.x, kWindowBounds.y, kWindowBounds.width,
+                 kWindowBounds.height, true, {}, {}, big);
+    loop.runFor(20ms);
+    const auto* p = windows.picture(big);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->width, 1200);
+    auto alphaAt = [&](int y) { return p->pixels[static_cast<std::size_t>(y) * p->width + 20] >> 24; };
+    EXPECT_EQ(alphaAt(40), 16u);
+    EXPECT_EQ(alphaAt(41), 16u);
+    EXPECT_EQ(alphaAt(92), 0u);
+    loop.runFor(1s);
 }
 
 TEST_F(WindowAnimationTest, SecondPrepareKeepsTheFirstConfiguration) {

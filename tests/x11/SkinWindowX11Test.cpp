@@ -144,6 +144,67 @@ TEST(SkinWindowX11Test, ShowsHoversClicksDragsAndClosesThroughItsEffects) {
     EXPECT_EQ(clicks, 1);
 }
 
+// At scale 2 the server holds the window at twice its logical bounds, the effects play there,
+// and the real pointer at a button's logical centre hovers, presses and clicks it.
+TEST(SkinWindowX11Test, AtScaleTwoTheWindowIsTwiceAsLargeOnTheServerAndTheButtonsAnswerThePointer) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server (DISPLAY)";
+    platform::EventLoop loop;
+    std::string error;
+    auto windows = platform::X11WindowSystem::open(loop, &error);
+    ASSERT_TRUE(windows) << error;
+    framework::FrameworkContext context(*windows, {.osVersionText = {}, .idSeed = {}, .scale = 2});
+    constexpr Rect kLogical{100, 75, 400, 300};
+    constexpr Rect kDevice{200, 150, 800, 600};
+    const platform::WindowId form = context.windows().createWindow(
+        platform::WindowKind::TopLevel, kLogical, "skin window at scale 2");
+    SkinWindow window(context);
+    int clicks = 0;
+    SkinWindow::AttachOptions options;
+    options.captionFlags = SkinWindow::kCaptionClose | SkinWindow::kCaptionMinimize;
+    options.backgroundColor = kBackground;
+    options.callback = [&](platform::WindowId, framework::ControlId, std::uint32_t m,
+                           std::uintptr_t, std::intptr_t) {
+        clicks += m == framework::FXM_CLICK;
+        return 1;
+    };
+    ASSERT_NE(window.attach(form, options), 0);
+    controls::installWindowAnimations(window);
+    context.windows().show(form);
+    window.playWindowAnimation(13, false);
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return !window.showEffect()->isPrepared(); }));
+    loop.runFor(kSettle, [&] {
+        windows->sync();
+        return screenPixel(kDevice.x + 780, kDevice.y + 580) == (kBackground & 0xFFFFFF);
+    });
+    EXPECT_EQ(serverRect(form), kDevice);
+    EXPECT_EQ(window.x(), kLogical.x);
+    EXPECT_EQ(window.width(), kLogical.width);
+    EXPECT_EQ(screenPixel(kDevice.x + 780, kDevice.y + 580), kBackground & 0xFFFFFF);
+
+    const int closeX = 6 + window.captionButtonPosition("Button1", "x") + 16;
+    const int closeY = 6 + 11;
+    const auto device = [](int v) { return std::to_string(2 * v); };
+    xdotool("mousemove " + device(kLogical.x + closeX) + " " + device(kLogical.y + closeY));
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return window.closeButton().isHovered(); }));
+    // The hover look fills the button's 64 x 46 pixels.
+    const int left = kDevice.x + 2 * (6 + window.captionButtonPosition("Button1", "x"));
+    loop.runFor(kSettle, [&] {
+        windows->sync();
+        return screenPixel(left + 1, kDevice.y + 13) == (framework::kCloseHoverColor & 0xFFFFFF);
+    });
+    EXPECT_EQ(screenPixel(left + 1, kDevice.y + 13), framework::kCloseHoverColor & 0xFFFFFF);
+    EXPECT_EQ(screenPixel(left + 62, kDevice.y + 12 + 44),
+              framework::kCloseHoverColor & 0xFFFFFF);
+    EXPECT_EQ(screenPixel(left - 1, kDevice.y + 13), kBackground & 0xFFFFFF);
+
+    window.playWindowAnimation(14, true);
+    xdotool("mousedown 1");
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return window.closeButton().state() == 2; }));
+    xdotool("mouseup 1");
+    ASSERT_TRUE(loop.runFor(kSettle, [&] { return !windows->exists(form); }));
+    EXPECT_EQ(clicks, 1);
+}
+
 // Changes that come faster than the server reads frames: the window waits for the server's
 // answer instead of waiting inside its present, and what changed meanwhile still reaches the
 // screen, the last change whole.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "X11TestSupport.h"
+#include "platform/x11/X11Cursors.h"
 
 #include <X11/Xatom.h>
 
@@ -302,6 +303,38 @@ TEST_F(X11Test, WindowKilledBehindTheProgramsBackIsForgotten) {
     ws->show(w);
     ws->setBounds(w, {0, 0, 10, 10});
     loop.runFor(50ms);
+}
+
+// Where the desktop names no cursor size, the standard cursors grow with the scale; a size the
+// desktop names stays.
+TEST_F(X11Test, StandardCursorsTakeTheSizeTheScaleAsksFor) {
+    const char* named = std::getenv("XCURSOR_SIZE");
+    const std::string saved = named ? named : "";
+    unsetenv("XCURSOR_SIZE");
+    const int before = ws->cursorSize();
+    ws->setCursorScale(2);
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const bool resourceNamed = XGetDefault(d, "Xcursor", "size") || XGetDefault(d, "Xft", "dpi");
+    XCloseDisplay(d);
+    if (resourceNamed) {
+        EXPECT_EQ(ws->cursorSize(), before) << "the server's resources name a size";
+    } else {
+        EXPECT_EQ(ws->cursorSize(), 2 * X11Cursors::kUsualSize);
+    }
+    EXPECT_NE(ws->standardCursor(14), 0u);
+
+    setenv("XCURSOR_SIZE", "40", 1);
+    std::string error;
+    auto other = X11WindowSystem::open(loop, &error);
+    ASSERT_TRUE(other) << error;
+    other->setCursorScale(2);
+    EXPECT_EQ(other->cursorSize(), 40);
+    if (named) {
+        setenv("XCURSOR_SIZE", saved.c_str(), 1);
+    } else {
+        unsetenv("XCURSOR_SIZE");
+    }
 }
 
 TEST_F(X11Test, CloseRequestAndCursors) {
