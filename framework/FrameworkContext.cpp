@@ -36,7 +36,6 @@ FrameworkContext::FrameworkContext(platform::WindowSystem& windows, Options opti
       windows_(scaled_ ? *scaled_ : windows),
       previous_(currentContext),
       osVersionCode_(framework::osVersionCode(options.osVersionText)),
-      scale_(options.scale),
       idSeed_(options.idSeed ? *options.idSeed : randomSeed()),
       idCounter_(idSeed_),
       windowClasses_(windows_) {

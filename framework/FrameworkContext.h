@@ -58,7 +58,6 @@ public:
     WindowClasses& windowClasses() { return windowClasses_; }
 
     int osVersionCode() const { return osVersionCode_; }
-    double scale() const { return scale_; }
 
     // The next control id; the counter only grows.
     ControlId nextControlId() { return ++idCounter_; }
@@ -86,7 +85,6 @@ private:
     platform::Rect workArea_;
     std::unique_ptr<TipService> tip_;
     int osVersionCode_ = 0;
-    double scale_ = 1.0;
     ControlId idSeed_ = 0;
     ControlId idCounter_ = 0;
     WindowClasses windowClasses_;
