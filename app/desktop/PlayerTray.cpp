@@ -26,8 +26,8 @@ TrayIcon::MenuItem separator(int id) {
 
 }  // namespace
 
-PlayerTray::PlayerTray(Player& player, std::function<void()> quit)
-    : player_(player), quit_(std::move(quit)) {
+PlayerTray::PlayerTray(Player& player, std::function<void()> quit, bool canLogIn)
+    : player_(player), quit_(std::move(quit)), canLogIn_(canLogIn) {
     observer_ = player_.observe([this](const PlayerState& state) { follow(state); });
 }
 
@@ -55,7 +55,7 @@ std::vector<BusPicture> PlayerTray::iconPixmaps() {
     return pixmaps;
 }
 
-std::vector<TrayIcon::MenuItem> PlayerTray::menuFor(const PlayerState& state) {
+std::vector<TrayIcon::MenuItem> PlayerTray::menuFor(const PlayerState& state, bool canLogIn) {
     TrayIcon::MenuItem scenes = entry(kScenes, "场景");
     const auto sceneList = ChannelCatalogue::scenes();
     for (std::size_t i = 0; i < sceneList.size(); ++i) {
@@ -90,6 +90,7 @@ std::vector<TrayIcon::MenuItem> PlayerTray::menuFor(const PlayerState& state) {
     menu.push_back(std::move(channels));
     menu.push_back(separator(4));
     menu.push_back(entry(kWindow, state.windowHidden ? "显示窗口" : "隐藏窗口"));
+    if (canLogIn) menu.push_back(entry(kLogin, "登录…"));
     menu.push_back(separator(6));
     menu.push_back(entry(kQuit, "退出"));
     return menu;
@@ -97,7 +98,7 @@ std::vector<TrayIcon::MenuItem> PlayerTray::menuFor(const PlayerState& state) {
 
 void PlayerTray::follow(const PlayerState& state) {
     if (!icon_) return;
-    icon_->setMenu(menuFor(state));
+    icon_->setMenu(menuFor(state, canLogIn_));
     const SongFacts& song = state.song;
     std::string text = song.artist;
     if (!song.artist.empty() && !song.album.empty()) text += " — ";
@@ -120,6 +121,8 @@ void PlayerTray::choose(int id) {
         player_.trashSong();
     } else if (id == kWindow) {
         player_.toggleWindow();
+    } else if (id == kLogin) {
+        player_.openLogin();
     } else if (id == kQuit) {
         if (quit_) quit_();
     } else if (id >= kFirstScene && id < kFirstScene + static_cast<int>(scenes.size())) {

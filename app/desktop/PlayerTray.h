@@ -23,6 +23,7 @@ public:
         kTrash = 9,
         kWindow = 5,
         kQuit = 7,
+        kLogin = 17,
         kScenes = 10,
         kFirstScene = 11,
         kChannels = 20,
@@ -30,16 +31,17 @@ public:
         kFirstChannel = 100,
     };
 
-    // `quit` closes the window the way its close button does.
-    PlayerTray(Player& player, std::function<void()> quit);
+    // `quit` closes the window the way its close button does. `canLogIn`: whether the page can be
+    // shown in a window for logging in (a display and the full browser are there).
+    PlayerTray(Player& player, std::function<void()> quit, bool canLogIn);
     ~PlayerTray();
     PlayerTray(const PlayerTray&) = delete;
     PlayerTray& operator=(const PlayerTray&) = delete;
 
     void connect(SessionBus& session);
 
-    // The menu for the state.
-    static std::vector<TrayIcon::MenuItem> menuFor(const PlayerState& state);
+    // The menu for the state; 登录… only where the page can be shown for logging in.
+    static std::vector<TrayIcon::MenuItem> menuFor(const PlayerState& state, bool canLogIn);
     // The program's icon in the sizes panels draw it at, for a panel that does not find it by
     // its name.
     static std::vector<BusPicture> iconPixmaps();
@@ -50,6 +52,7 @@ private:
 
     Player& player_;
     std::function<void()> quit_;
+    bool canLogIn_;
     std::size_t observer_ = 0;
     std::unique_ptr<TrayIcon> icon_;
 };

@@ -71,7 +71,8 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
     std::unique_ptr<SessionBus> session;
     PlayerMpris mpris(player, [&form] { form.close(); });
     PlayerNotifications songNotes(player, [&form] { return form.active(); });
-    PlayerTray tray(player, [&form] { form.close(); });
+    PlayerTray tray(player, [&form] { form.close(); },
+                    loginUnavailable(browser, std::getenv("DISPLAY")).empty());
     // The bus is reached once the loop runs, so that the splash is not held up.
     loop.post([&] {
         session = SessionBus::open(loop);

@@ -458,7 +458,7 @@ TEST(PlayerTrayMenuTest, ThePagesOwnCommandsOnlyWhereItOffersThem) {
         app::PlayerState state;
         state.offers = {.like = c.like, .trash = c.trash};
         state.song.liked = c.liked;
-        const auto menu = app::PlayerTray::menuFor(state);
+        const auto menu = app::PlayerTray::menuFor(state, false);
         std::vector<std::string> first;
         std::optional<bool> likeChecked;
         for (const auto& item : menu) {
@@ -477,7 +477,7 @@ TEST(PlayerTrayMenuTest, ThePagesOwnCommandsOnlyWhereItOffersThem) {
 
 TEST(PlayerTrayMenuTest, EveryEntryOfTheCatalogueAndTheWindowsState) {
     app::PlayerState state;
-    auto menu = app::PlayerTray::menuFor(state);
+    auto menu = app::PlayerTray::menuFor(state, false);
     ASSERT_EQ(menu.size(), 9u);
     EXPECT_EQ(menu[0].label, "暂停");
     EXPECT_EQ(menu[3].children.size(), 6u);
@@ -489,9 +489,15 @@ TEST(PlayerTrayMenuTest, EveryEntryOfTheCatalogueAndTheWindowsState) {
     EXPECT_EQ(menu[8].label, "退出");
     state.play = app::PlayState::Paused;
     state.windowHidden = true;
-    menu = app::PlayerTray::menuFor(state);
+    menu = app::PlayerTray::menuFor(state, false);
     EXPECT_EQ(menu[0].label, "继续");
     EXPECT_EQ(menu[6].label, "显示窗口");
+    // Where the page can be shown for logging in, 登录… comes before 退出.
+    menu = app::PlayerTray::menuFor(state, true);
+    ASSERT_EQ(menu.size(), 10u);
+    EXPECT_EQ(menu[7].id, app::PlayerTray::kLogin);
+    EXPECT_EQ(menu[7].label, "登录…");
+    EXPECT_EQ(menu[9].label, "退出");
 }
 
 }  // namespace
