@@ -510,6 +510,7 @@ bool BrowserSession::renew() {
         return false;
     }
     const std::string oldPage = targetId_;
+    const std::string oldSession = sessionId_;
     // Until the new page is attached, calls fail at once as during a recovery; the old page's
     // objects are gone from now on.
     state_ = State::Recovering;
@@ -525,6 +526,9 @@ bool BrowserSession::renew() {
     if (connection_ && !connection_->closed()) {
         connection_->send("Target.closeTarget", {{"targetId", oldPage}}, "");
     }
+    // The calls still waiting in the old page (the agent's waits for its reports) are never
+    // answered once it is closed: its callers are told now, as for a page that died.
+    if (connection_) connection_->failSession(oldSession, "the page was replaced");
     page_.noteChange();
     if (!ok || state_ != State::Ready) {
         // A browser that cannot open a page is replaced, as after a crash.

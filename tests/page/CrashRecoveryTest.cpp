@@ -160,6 +160,42 @@ TEST(CrashRecovery, RenewedPageComesBackAndItsOldRendererEnds) {
     EXPECT_EQ(p.page.innerTextOf("className=fm-song-title"), "第2首歌");
 }
 
+// A renewed page is followed as the first one was: what it changes on its own reaches the
+// answers the player keeps. The old page's calls waiting for its reports are never answered once
+// it is closed; they must not stand in for the new page's. A still page keeps them waiting at
+// every renewal.
+TEST(CrashRecovery, RenewedPageReportsItsChangesAsTheFirstDid) {
+    PollingPlayer p;
+    ASSERT_TRUE(p.host.start()) << p.host.error();
+    p.page.attach(&p.host);
+    p.page.navigate(fixtureUrl("still.html"));
+    PageObject list;
+    page::PageObjectList lines;
+    const auto firstLine = [&] { return p.page.attribute(lines.at(0), "innerText"); };
+    // Lines found while the page loads can go with the document they were found in.
+    const auto linesFound = [&] {
+        lines.clear();
+        return p.host.ready() && !p.host.busy() && p.page.findElement("className=lines", list) &&
+               p.page.getElementsByTagName(list, "li", &lines) == 2 && firstLine() == "第一行";
+    };
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        if (load > 1) {
+            ASSERT_TRUE(p.host.renew()) << p.host.error();
+        }
+        ASSERT_TRUE(pagetest::waitFor(p.loop, kRecovery, linesFound)) << p.host.error();
+        const std::uint64_t calls = p.host.pageCalls();
+        ASSERT_EQ(firstLine(), "第一行");
+        ASSERT_EQ(p.host.pageCalls(), calls) << "the answer is not kept";
+        // The page's own timer makes the change after this script has returned.
+        const std::string changed = "第" + std::to_string(load) + "次的新行";
+        p.page.evaluateScript("window.change = (line) => { line.textContent = '" + changed +
+                              "'; }");
+        EXPECT_TRUE(pagetest::waitFor(p.loop, 30s, [&] { return firstLine() == changed; }))
+            << "the kept answer stays " << firstLine();
+    }
+}
+
 // The player's scripts are in place before a page loaded again runs its own, as before the first
 // load: a page script that wraps addEventListener never sees the listener they add, nor the
 // token in its name.
