@@ -36,7 +36,9 @@ public:
         if (program == Program::Missing) return path.string();
         std::ofstream script(path);
         if (program == Program::Runs) {
-            script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexec sleep 60\n";
+            // Written aside and renamed, so that a reader never finds the file still empty.
+            script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.new\"\n"
+                      "mv \"$0.args.new\" \"$0.args\"\nexec sleep 60\n";
         } else {
             script << "neither a script nor a program\n";
         }
