@@ -22,9 +22,8 @@
 
 namespace app {
 
-int runPlayer(const std::string& startAddress, const std::string& browser,
-              SingleInstance& instance, bool notifications, const ProfileChoice& profile,
-              std::optional<double> scale, bool login) {
+int runPlayer(const std::string& startAddress, const CommandLine& command,
+              SingleInstance& instance, const ProfileChoice& profile) {
     // A browser that dies must not take the player with it through a write to its pipe.
     std::signal(SIGPIPE, SIG_IGN);
     // Pictures larger than this come from their own mappings, which go back to the system when
@@ -43,7 +42,7 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
     drawing::initialise();
     const char* gdkScale = std::getenv("GDK_SCALE");
     const ScaleChoice choice =
-        chooseDisplayScale({scale, gdkScale ? gdkScale : "", windows->resource("Xft.dpi")});
+        chooseDisplayScale({command.scale, gdkScale ? gdkScale : "", windows->resource("Xft.dpi")});
     if (!choice.complaint.empty()) std::fprintf(stderr, "岚栖FM: %s\n", choice.complaint.c_str());
     framework::FrameworkContext::Options contextOptions;
     contextOptions.scale = choice.scale;
@@ -53,7 +52,7 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
     context.updateWorkArea();
 
     page::cdp::PageHost::Options hostOptions;
-    hostOptions.browser = browserOptions(browser, startAddress);
+    hostOptions.browser = browserOptions(command.browser, startAddress);
     profile.applyTo(hostOptions.browser);
     PlayerForm form(context.windows(), loop, std::move(hostOptions));
     ShutdownSignals signals(loop, [&form] { form.close(); });
@@ -66,20 +65,20 @@ int runPlayer(const std::string& startAddress, const std::string& browser,
                                  "），本次使用临时资料，不保留登录。");
     }
     player.onPlayerWindowCreated();
-    if (login) player.openLogin();
+    if (command.login) player.openLogin();
     // Unmade after the services that use it.
     std::unique_ptr<SessionBus> session;
     PlayerMpris mpris(player, [&form] { form.close(); });
     PlayerNotifications songNotes(player, [&form] { return form.active(); });
     PlayerTray tray(player, [&form] { form.close(); },
-                    loginUnavailable(browser, std::getenv("DISPLAY")).empty());
+                    loginUnavailable(command.browser, std::getenv("DISPLAY")).empty());
     // The bus is reached once the loop runs, so that the splash is not held up.
     loop.post([&] {
         session = SessionBus::open(loop);
         if (!session) return;
         mpris.connect(*session);
         tray.connect(*session);
-        if (notifications) songNotes.connect(*session);
+        if (command.notifications) songNotes.connect(*session);
     });
     instance.serve(loop, [&player](const SingleInstance::Request& request) {
         // The page's window comes to the front instead of the player's.

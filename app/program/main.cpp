@@ -66,6 +66,5 @@ int main(int argc, char** argv) {
         command.temporaryProfile
             ? app::ProfileChoice()
             : app::ProfileChoice::lasting(app::ProfileFolders::fromEnvironment());
-    return app::runPlayer(page, command.browser, instance, command.notifications, profile,
-                          command.scale, command.login);
+    return app::runPlayer(page, command, instance, profile);
 }
